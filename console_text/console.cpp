@@ -1,0 +1,401 @@
+// The console of the checkers on a Linux terminal, and the ends of a program.
+//
+// The terminal is reached as /dev/tty, so console text never mixes with
+// standard output. From `open_console` to the end its modes are changed once
+// (no echo, a key at a time, no output post-processing) and they are
+// restored on every way out: a normal end, a run-time error stop, Ctrl-C,
+// SIGTERM, SIGHUP, SIGQUIT and a suspension with Ctrl-Z. Console bytes are
+// code page 1125; each is written as the UTF-8 of its glyph, except the four
+// that move the cursor or ring, so no byte of a contestant's file can reach
+// the terminal as a control character. Colours are SGR sequences, sent only
+// when the attribute differs from the one the terminal shows.
+#include "console.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <poll.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include "code_page.h"
+#include "layer_internal.h"
+
+uint8_t text_attribute = 7;
+TextFile console_output;
+
+// The start of the program's image, provided by the linker: run-time error
+// locations are offsets from it, so they are the same from run to run.
+extern "C" char __executable_start;
+
+namespace {
+
+// The attribute the console starts in: a terminal cannot be asked for the
+// colour under the cursor, so light grey on black stands for the terminal's
+// own default colours.
+constexpr uint8_t start_attribute = 7;
+constexpr int escape_wait_ms = 50;
+
+struct ConsoleState {
+    bool opened;
+    int terminal;          // /dev/tty, or -1 when console text goes to standard error
+    bool modes_changed;    // saved_modes must be put back
+    struct termios saved_modes;
+    struct termios key_modes;
+    bool colours_sent;     // an SGR sequence went out, so the end resets the colours
+    int shown_attribute;   // what the terminal shows now; -1 after a suspension
+    int pending_scan_code; // second half of a key without a character code, or -1
+    int pending_key;       // a byte read ahead after Esc, or -1
+};
+
+ConsoleState console = {false, -1, false, {}, {}, false, start_attribute, -1, -1};
+
+volatile sig_atomic_t break_pending = 0;
+
+void write_all(int descriptor, const char* bytes, size_t count) {
+    while (count > 0) {
+        ssize_t written = write(descriptor, bytes, count);
+        if (written < 0) {
+            if (errno == EINTR) continue;
+            return;  // a vanished terminal: nothing left to show the text on
+        }
+        bytes += written;
+        count -= static_cast<size_t>(written);
+    }
+}
+
+// Async-signal-safe: puts the terminal back as it was found.
+void restore_terminal() {
+    if (console.terminal < 0) return;
+    if (console.colours_sent) {
+        static const char reset_colours[] = "\x1b[0m";
+        write_all(console.terminal, reset_colours, sizeof reset_colours - 1);
+    }
+    // TCSAFLUSH also drops unread keys, so nothing typed reaches the shell.
+    if (console.modes_changed) tcsetattr(console.terminal, TCSAFLUSH, &console.saved_modes);
+}
+
+constexpr uint8_t ansi_colour_of[8] = {0, 4, 2, 6, 1, 5, 3, 7};  // black blue green cyan red magenta brown grey
+
+// The SGR sequence that shows attribute: the terminal's defaults for the
+// start attribute, otherwise foreground, background and blink in full.
+int append_attribute_sequence(char* out, uint8_t attribute) {
+    if (attribute == start_attribute) {
+        std::memcpy(out, "\x1b[0m", 4);
+        return 4;
+    }
+    int foreground = attribute & 0x0F;
+    int foreground_code = (foreground < 8 ? 30 : 90) + ansi_colour_of[foreground & 7];
+    int background_code = 40 + ansi_colour_of[(attribute >> 4) & 7];
+    return std::snprintf(out, 24, "\x1b[0;%d;%d%sm", foreground_code, background_code,
+                         (attribute & 0x80) ? ";5" : "");
+}
+
+int append_utf8(char* out, char32_t glyph) {
+    if (glyph < 0x80) {
+        out[0] = static_cast<char>(glyph);
+        return 1;
+    }
+    if (glyph < 0x800) {
+        out[0] = static_cast<char>(0xC0 | (glyph >> 6));
+        out[1] = static_cast<char>(0x80 | (glyph & 0x3F));
+        return 2;
+    }
+    out[0] = static_cast<char>(0xE0 | (glyph >> 12));
+    out[1] = static_cast<char>(0x80 | ((glyph >> 6) & 0x3F));
+    out[2] = static_cast<char>(0x80 | (glyph & 0x3F));
+    return 3;
+}
+
+bool acts_on_cursor(uint8_t byte) { return byte == 7 || byte == 8 || byte == 10 || byte == 13; }
+
+// Shows bytes as they are, bypassing the break test: used by the break itself.
+void show_bytes(const uint8_t* bytes, uint32_t count) {
+    char out[write_block_size * 3 + 32];
+    int used = 0;
+    bool on_terminal = console.terminal >= 0;
+    if (on_terminal && console.shown_attribute != text_attribute) {
+        used += append_attribute_sequence(out, text_attribute);
+        console.shown_attribute = text_attribute;
+        console.colours_sent = true;
+    }
+    for (uint32_t i = 0; i < count; ++i) {
+        uint8_t byte = bytes[i];
+        if (acts_on_cursor(byte)) {
+            out[used++] = static_cast<char>(byte);
+        } else {
+            used += append_utf8(out + used, code_page::glyph_of_byte[byte]);
+        }
+        if (used > static_cast<int>(sizeof out) - 4) {
+            write_all(on_terminal ? console.terminal : STDERR_FILENO, out, static_cast<size_t>(used));
+            used = 0;
+        }
+    }
+    write_all(on_terminal ? console.terminal : STDERR_FILENO, out, static_cast<size_t>(used));
+}
+
+[[noreturn]] void end_program(int exit_code) {
+    flush_open_files_quietly();
+    restore_terminal();
+    std::exit(exit_code);
+}
+
+// Ctrl-Break in a checker: waiting keys are dropped, the caret-C line is the
+// program's own (echo is off), and the program ends with exit code 255.
+[[noreturn]] void end_with_break() {
+    if (console.terminal >= 0) tcflush(console.terminal, TCIFLUSH);
+    static const uint8_t caret_c[] = {'^', 'C', carriage_return, line_feed};
+    show_bytes(caret_c, sizeof caret_c);
+    end_program(255);
+}
+
+void record_break(int) { break_pending = 1; }
+
+void end_at_once_on_break(int) {
+    if (output_busy) {
+        immediate_break_deferred = 1;
+        return;
+    }
+    flush_open_files_quietly();
+    _exit(255);
+}
+
+// SIGTERM, SIGHUP, SIGQUIT: the terminal is put back, then the signal's own
+// default action ends the program once the handler returns.
+void restore_and_end(int signal_number) {
+    restore_terminal();
+    signal(signal_number, SIG_DFL);
+    raise(signal_number);
+}
+
+// Ctrl-Z: the shell gets its terminal back as it was; on return to the
+// foreground the key modes and the colours are set again.
+void restore_and_suspend(int) {
+    int saved_errno = errno;
+    restore_terminal();
+    signal(SIGTSTP, SIG_DFL);
+    raise(SIGTSTP);  // stops here until SIGCONT (the handler runs with SA_NODEFER)
+    struct sigaction again = {};
+    again.sa_handler = restore_and_suspend;
+    again.sa_flags = SA_NODEFER;
+    sigaction(SIGTSTP, &again, nullptr);
+    if (console.modes_changed) tcsetattr(console.terminal, TCSADRAIN, &console.key_modes);
+    console.shown_attribute = -1;
+    errno = saved_errno;
+}
+
+void install_handler(int signal_number, void (*handler)(int), int flags) {
+    struct sigaction action = {};
+    action.sa_handler = handler;
+    action.sa_flags = flags;
+    sigemptyset(&action.sa_mask);
+    sigaction(signal_number, &action, nullptr);
+}
+
+// Waits up to escape_wait_ms for the next byte of an escape sequence.
+int read_following_byte() {
+    struct pollfd ready = {console.terminal, POLLIN, 0};
+    int polled;
+    do {
+        polled = poll(&ready, 1, escape_wait_ms);
+    } while (polled < 0 && errno == EINTR && !break_pending);
+    if (polled <= 0) return -1;
+    unsigned char byte;
+    if (read(console.terminal, &byte, 1) != 1) return -1;
+    return byte;
+}
+
+// Blocks for one byte. The SIGINT handler is installed without SA_RESTART, so
+// Ctrl-C interrupts the read and the break ends the wait at once.
+int read_key_byte() {
+    for (;;) {
+        if (break_pending) end_with_break();
+        unsigned char byte;
+        ssize_t received = read(console.terminal, &byte, 1);
+        if (received == 1) return byte;
+        if (received < 0 && errno == EINTR) continue;
+        return -1;  // the terminal is gone: nothing can end the wait but this
+    }
+}
+
+// Scan code of the key whose escape sequence starts with ESC introducer.
+// The final byte and, for ESC [ sequences, the number before "~" name it.
+uint8_t scan_code_of_sequence(int introducer) {
+    int number = 0;
+    for (;;) {
+        int byte = read_following_byte();
+        if (byte < 0) return 0;
+        if (byte >= '0' && byte <= '9') {
+            number = number * 10 + (byte - '0');
+            if (number > 1000) number = 1000;
+            continue;
+        }
+        if (byte < 0x40 || byte > 0x7E) continue;  // parameter separators, intermediates
+        switch (byte) {
+            case 'A': return 72;  // Up
+            case 'B': return 80;  // Down
+            case 'C': return 77;  // Right
+            case 'D': return 75;  // Left
+            case 'H': return 71;  // Home
+            case 'F': return 79;  // End
+            case 'P': return 59;  // F1 (ESC O P)
+            case 'Q': return 60;
+            case 'R': return 61;
+            case 'S': return 62;  // F4
+            case '~': break;
+            default: return 0;
+        }
+        (void)introducer;
+        switch (number) {
+            case 1: case 7: return 71;   // Home
+            case 2: return 82;           // Insert
+            case 3: return 83;           // Delete
+            case 4: case 8: return 79;   // End
+            case 5: return 73;           // Page Up
+            case 6: return 81;           // Page Down
+            case 11: return 59;          // F1
+            case 12: return 60;
+            case 13: return 61;
+            case 14: return 62;
+            case 15: return 63;          // F5
+            case 17: return 64;
+            case 18: return 65;
+            case 19: return 66;
+            case 20: return 67;
+            case 21: return 68;          // F10
+            default: return 0;
+        }
+    }
+}
+
+// Character code of a key typed as UTF-8: its code page 1125 byte, or "?"
+// for a character the code page lacks.
+uint8_t code_of_utf8_key(int lead) {
+    int size = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2;
+    char32_t glyph = static_cast<char32_t>(lead & (0x3F >> (size - 1)));
+    for (int k = 1; k < size; ++k) {
+        int byte = read_following_byte();
+        if (byte < 0) return '?';
+        glyph = (glyph << 6) | static_cast<char32_t>(byte & 0x3F);
+    }
+    for (int byte = 128; byte < 256; ++byte) {
+        if (code_page::glyph_of_byte[byte] == glyph) return static_cast<uint8_t>(byte);
+    }
+    return '?';
+}
+
+}  // namespace
+
+void open_console() {
+    if (console.opened) return;
+    console.opened = true;
+    console_output.mode = FileMode::writing;
+    console_output.kind = FileKind::console;
+    console_output.descriptor = -1;
+    console_output.position = 0;
+    console_output.limit = 0;
+
+    console.terminal = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (console.terminal >= 0 && tcgetattr(console.terminal, &console.saved_modes) == 0) {
+        struct termios modes = console.saved_modes;
+        modes.c_lflag &= ~ECHO;             // keys are not shown among the verdicts
+        modes.c_lflag &= ~ICANON;           // a key is read when typed, not at Enter
+        modes.c_lflag &= ~IEXTEN;           // Ctrl-V and Ctrl-O are keys like the others
+        modes.c_iflag &= ~(ICRNL | INLCR | IGNCR);  // Enter reads as 13, as on the console
+        modes.c_iflag &= ~IXON;             // Ctrl-S does not freeze the screen
+        modes.c_iflag &= ~ISTRIP;           // all eight bits of a key
+        modes.c_oflag &= ~OPOST;            // LF moves down only; CR LF comes from the program
+        modes.c_cc[VMIN] = 1;               // a read returns after one byte...
+        modes.c_cc[VTIME] = 0;              // ...and waits for it as long as it takes
+        // ISIG stays on: Ctrl-C still raises SIGINT, which is Ctrl-Break here.
+        console.key_modes = modes;
+        if (tcsetattr(console.terminal, TCSADRAIN, &modes) == 0) console.modes_changed = true;
+    }
+
+    install_handler(SIGINT, record_break, 0);  // no SA_RESTART: the key wait must wake
+    if (console.terminal >= 0) {
+        install_handler(SIGTERM, restore_and_end, 0);
+        install_handler(SIGHUP, restore_and_end, 0);
+        install_handler(SIGQUIT, restore_and_end, 0);
+        if (console.modes_changed) install_handler(SIGTSTP, restore_and_suspend, SA_NODEFER);
+    }
+}
+
+void install_immediate_break() { install_handler(SIGINT, end_at_once_on_break, 0); }
+
+void end_after_deferred_break() {
+    immediate_break_deferred = 0;
+    flush_open_files_quietly();
+    _exit(255);
+}
+
+void set_text_color(uint8_t color) {
+    uint8_t blink = color >= 16 ? 0x80 : 0;
+    text_attribute = static_cast<uint8_t>((text_attribute & 0x70) | (color & 0x0F) | blink);
+}
+
+void set_text_attribute(uint8_t attribute) { text_attribute = attribute; }
+
+void clear_screen() {
+    if (break_pending) end_with_break();
+    if (console.terminal < 0) return;
+    char out[32];
+    int used = 0;
+    if (console.shown_attribute != text_attribute) {
+        used = append_attribute_sequence(out, text_attribute);
+        console.shown_attribute = text_attribute;
+        console.colours_sent = true;
+    }
+    std::memcpy(out + used, "\x1b[2J\x1b[H", 7);
+    write_all(console.terminal, out, static_cast<size_t>(used + 7));
+}
+
+uint8_t wait_key() {
+    if (break_pending) end_with_break();
+    if (console.pending_scan_code >= 0) {
+        uint8_t code = static_cast<uint8_t>(console.pending_scan_code);
+        console.pending_scan_code = -1;
+        return code;
+    }
+    // No keyboard: the wait ends at once, as if Enter had been pressed.
+    if (console.terminal < 0) return carriage_return;
+    int byte = console.pending_key;
+    console.pending_key = -1;
+    if (byte < 0) byte = read_key_byte();
+    if (byte < 0) return carriage_return;
+    if (byte == 27) {
+        int next = read_following_byte();
+        if (next < 0) return 27;  // Esc alone
+        if (next != '[' && next != 'O') {
+            console.pending_key = next;  // Alt and a key: Esc, then the key
+            return 27;
+        }
+        console.pending_scan_code = scan_code_of_sequence(next);
+        return 0;
+    }
+    if (byte == 127) return 8;  // Backspace
+    if (byte >= 0xC0) return code_of_utf8_key(byte);
+    return static_cast<uint8_t>(byte);
+}
+
+void show_on_console(const uint8_t* bytes, uint32_t count) {
+    if (break_pending) end_with_break();
+    show_bytes(bytes, count);
+}
+
+void terminate(uint8_t exit_code) { end_program(exit_code); }
+
+void run_time_error(uint8_t error_number) {
+    auto location = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(__builtin_return_address(0)) -
+                                          reinterpret_cast<uintptr_t>(&__executable_start));
+    char report[48];
+    int length = std::snprintf(report, sizeof report, "Runtime error %03u at %04X:%04X.\r\n",
+                               static_cast<unsigned>(error_number), static_cast<unsigned>(location >> 16),
+                               static_cast<unsigned>(location & 0xFFFF));
+    flush_open_files_quietly();
+    restore_terminal();
+    write_all(STDOUT_FILENO, report, static_cast<size_t>(length));
+    std::exit(error_number);
+}

@@ -1,0 +1,356 @@
+// Text file reading and writing over the system's file descriptors.
+//
+// A file in reading mode keeps a window of its bytes in `buffer`; the inline
+// `peek_byte` serves the common byte and `refill_read_buffer` is the one slow
+// path. A file in writing mode collects up to 128 bytes and hands them to the
+// system when the block is full and at `close_file`; console output is
+// handed over at the end of every write operation.
+#include "text_file.h"
+
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "console.h"
+#include "layer_internal.h"
+
+volatile sig_atomic_t output_busy = 0;
+volatile sig_atomic_t immediate_break_deferred = 0;
+
+namespace {
+
+// Files open for writing, so that a run-time error stop or a break can hand
+// their buffered bytes to the system first. The programs open one or two
+// files at a time; a file beyond the table's room is simply not flushed then.
+constexpr int open_output_file_room = 8;
+TextFile* open_output_files[open_output_file_room];
+
+void remember_output_file(TextFile& file) {
+    for (TextFile*& slot : open_output_files) {
+        if (slot == nullptr) {
+            slot = &file;
+            return;
+        }
+    }
+}
+
+void forget_output_file(TextFile& file) {
+    for (TextFile*& slot : open_output_files) {
+        if (slot == &file) slot = nullptr;
+    }
+}
+
+void reset_file(TextFile& file, FileMode mode, int descriptor) {
+    file.mode = mode;
+    file.kind = FileKind::disk;
+    file.at_physical_end = false;
+    file.descriptor = descriptor;
+    file.position = 0;
+    file.limit = 0;
+}
+
+// Opens name for reading; returns 0 or the layer's error number. Linux lets a
+// folder be opened for reading, so that is refused here as access denied.
+uint16_t open_descriptor_for_reading(TextFile& file, const char* name) {
+    int descriptor;
+    do {
+        descriptor = open(name, O_RDONLY | O_CLOEXEC);
+    } while (descriptor < 0 && errno == EINTR);
+    if (descriptor < 0) return error_number_of(errno);
+    struct stat status;
+    if (fstat(descriptor, &status) != 0 || S_ISDIR(status.st_mode)) {
+        int failure = S_ISDIR(status.st_mode) ? EISDIR : errno;
+        close(descriptor);
+        return error_number_of(failure);
+    }
+    reset_file(file, FileMode::reading, descriptor);
+    return 0;
+}
+
+// Hands the buffered output to the system (or to the screen). A disk that
+// takes fewer bytes than handed is full: error 101.
+void hand_over_output(TextFile& file) {
+    if (file.position == 0) return;
+    if (file.kind == FileKind::console) {
+        show_on_console(file.buffer, file.position);
+        file.position = 0;
+        return;
+    }
+    ssize_t written;
+    do {
+        written = write(file.descriptor, file.buffer, file.position);
+    } while (written < 0 && errno == EINTR);
+    if (written < 0) run_time_error(error_number_of(errno));
+    if (static_cast<uint32_t>(written) < file.position) run_time_error(101);
+    file.position = 0;
+}
+
+void begin_output(TextFile& file) {
+    if (file.mode != FileMode::writing) run_time_error(105);
+    output_busy = 1;
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+}
+
+void end_output(TextFile& file) {
+    if (file.kind == FileKind::console) hand_over_output(file);
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+    output_busy = 0;
+    if (immediate_break_deferred) end_after_deferred_break();
+}
+
+void put_byte(TextFile& file, uint8_t byte) {
+    file.buffer[file.position++] = byte;
+    if (file.position == write_block_size) hand_over_output(file);
+}
+
+void put_padding(TextFile& file, int width, int text_length) {
+    for (int i = text_length; i < width; ++i) put_byte(file, ' ');
+}
+
+int hex_digit_value(uint8_t byte) {
+    if (byte >= '0' && byte <= '9') return byte - '0';
+    if (byte >= 'A' && byte <= 'F') return byte - 'A' + 10;
+    if (byte >= 'a' && byte <= 'f') return byte - 'a' + 10;
+    return -1;
+}
+
+// Offset of the first CR or 26 among count bytes, or count when there is none.
+uint32_t find_line_end(const uint8_t* bytes, uint32_t count) {
+    const void* carriage = std::memchr(bytes, carriage_return, count);
+    uint32_t limit = carriage ? static_cast<uint32_t>(static_cast<const uint8_t*>(carriage) - bytes) : count;
+    const void* mark = std::memchr(bytes, end_of_text, limit);
+    return mark ? static_cast<uint32_t>(static_cast<const uint8_t*>(mark) - bytes) : limit;
+}
+
+}  // namespace
+
+uint8_t error_number_of(int system_error) {
+    switch (system_error) {
+        case ENOENT: return 2;
+        case ENOTDIR: return 3;
+        case EMFILE:
+        case ENFILE: return 4;
+        case EACCES:
+        case EPERM:
+        case EISDIR: return 5;
+        case EROFS: return 150;
+        case ENOSPC:
+        case EDQUOT: return 101;
+        default: return 162;
+    }
+}
+
+void open_for_reading(TextFile& file, const char* name) {
+    uint16_t failure = open_descriptor_for_reading(file, name);
+    if (failure != 0) run_time_error(static_cast<uint8_t>(failure));
+}
+
+uint16_t try_open_for_reading(TextFile& file, const char* name) {
+    return open_descriptor_for_reading(file, name);
+}
+
+void create_for_writing(TextFile& file, const char* name) {
+    int descriptor;
+    do {
+        descriptor = open(name, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    } while (descriptor < 0 && errno == EINTR);
+    if (descriptor < 0) run_time_error(error_number_of(errno));
+    reset_file(file, FileMode::writing, descriptor);
+    remember_output_file(file);
+}
+
+void close_file(TextFile& file) {
+    if (file.mode == FileMode::closed) run_time_error(103);
+    if (file.mode == FileMode::writing) {
+        output_busy = 1;
+        std::atomic_signal_fence(std::memory_order_seq_cst);
+        hand_over_output(file);
+        forget_output_file(file);
+        std::atomic_signal_fence(std::memory_order_seq_cst);
+        output_busy = 0;
+    }
+    int descriptor = file.descriptor;
+    bool is_disk = file.kind == FileKind::disk;
+    reset_file(file, FileMode::closed, -1);
+    if (is_disk && close(descriptor) != 0 && errno != EINTR) run_time_error(error_number_of(errno));
+    if (immediate_break_deferred) end_after_deferred_break();
+}
+
+int refill_read_buffer(TextFile& file) {
+    if (file.mode != FileMode::reading) run_time_error(104);
+    if (file.at_physical_end) return -1;
+    ssize_t received;
+    do {
+        received = read(file.descriptor, file.buffer, read_block_size);
+    } while (received < 0 && errno == EINTR);
+    if (received < 0) run_time_error(error_number_of(errno));
+    file.position = 0;
+    file.limit = static_cast<uint32_t>(received);
+    if (received == 0) {
+        file.at_physical_end = true;
+        return -1;
+    }
+    return file.buffer[0];
+}
+
+BufferedBytes buffered_bytes(TextFile& file) {
+    if (file.position == file.limit) refill_read_buffer(file);
+    return BufferedBytes{file.buffer + file.position, file.limit - file.position};
+}
+
+int32_t read_integer(TextFile& file) {
+    int byte = peek_byte(file);
+    while (byte >= 0 && byte <= ' ' && byte != end_of_text) {
+        consume_byte(file);
+        byte = peek_byte(file);
+    }
+    if (byte < 0 || byte == end_of_text) return 0;
+    constexpr int longest_token = 32;
+    uint8_t token[longest_token];
+    int count = 0;
+    while (count < longest_token && (byte = peek_byte(file)) > ' ') {
+        token[count++] = static_cast<uint8_t>(byte);
+        consume_byte(file);
+    }
+    Conversion conversion = convert_number(token, count);
+    if (conversion.error_at != 0) run_time_error(106);
+    return conversion.value;
+}
+
+ShortString read_string(TextFile& file, int capacity) {
+    ShortString result;
+    result.length = 0;
+    if (capacity > short_string_capacity) capacity = short_string_capacity;
+    while (result.length < capacity) {
+        int byte = peek_byte(file);
+        if (byte < 0 || byte == carriage_return || byte == end_of_text) break;
+        result.bytes[result.length++] = static_cast<uint8_t>(byte);
+        consume_byte(file);
+    }
+    return result;
+}
+
+uint8_t read_char(TextFile& file) {
+    int byte = peek_byte(file);
+    if (byte < 0) return end_of_text;
+    consume_byte(file);
+    return static_cast<uint8_t>(byte);
+}
+
+void skip_line(TextFile& file) {
+    for (;;) {
+        BufferedBytes window = buffered_bytes(file);
+        if (window.count == 0) return;
+        uint32_t offset = find_line_end(window.bytes, window.count);
+        consume_bytes(file, offset);
+        if (offset == window.count) continue;
+        if (window.bytes[offset] == end_of_text) return;
+        consume_byte(file);  // the CR
+        if (peek_byte(file) == line_feed) consume_byte(file);
+        return;
+    }
+}
+
+bool at_end_of_file(TextFile& file) {
+    int byte = peek_byte(file);
+    return byte < 0 || byte == end_of_text;
+}
+
+bool at_end_of_line(TextFile& file) {
+    int byte = peek_byte(file);
+    return byte < 0 || byte == carriage_return || byte == end_of_text;
+}
+
+void write_text(TextFile& file, const ShortString& text, int width) {
+    begin_output(file);
+    put_padding(file, width, text.length);
+    for (int i = 0; i < text.length; ++i) put_byte(file, text.bytes[i]);
+    end_output(file);
+}
+
+void write_integer(TextFile& file, int32_t value, int width) {
+    // Digits from the least significant on, of the magnitude as 64 bits so
+    // that -2^31 needs no special case.
+    uint8_t digits[11];
+    int count = 0;
+    int64_t magnitude = value < 0 ? -static_cast<int64_t>(value) : value;
+    do {
+        digits[count++] = static_cast<uint8_t>('0' + magnitude % 10);
+        magnitude /= 10;
+    } while (magnitude != 0);
+    if (value < 0) digits[count++] = '-';
+    begin_output(file);
+    put_padding(file, width, count);
+    while (count > 0) put_byte(file, digits[--count]);
+    end_output(file);
+}
+
+void write_char(TextFile& file, uint8_t byte, int width) {
+    begin_output(file);
+    put_padding(file, width, 1);
+    put_byte(file, byte);
+    end_output(file);
+}
+
+void end_line(TextFile& file) {
+    begin_output(file);
+    put_byte(file, carriage_return);
+    put_byte(file, line_feed);
+    end_output(file);
+}
+
+Conversion convert_number(const uint8_t* bytes, int count) {
+    const Conversion ended_early{0, static_cast<uint16_t>(count + 1)};
+    if (count == 0) return ended_early;
+    int at = 0;
+    bool negative = false;
+    if (bytes[0] == '+' || bytes[0] == '-') {
+        negative = bytes[0] == '-';
+        at = 1;
+        if (at == count) return ended_early;
+    }
+    uint32_t value = 0;
+    if (bytes[at] == '$') {
+        ++at;
+        if (at == count) return ended_early;
+        for (; at < count; ++at) {
+            int digit = hex_digit_value(bytes[at]);
+            if (digit < 0 || (value & 0xF0000000u) != 0) return Conversion{0, static_cast<uint16_t>(at + 1)};
+            value = (value << 4) | static_cast<uint32_t>(digit);
+        }
+        // The 32-bit pattern is the value; C++20 converts it modulo 2^32.
+        if (negative) value = 0u - value;
+        return Conversion{static_cast<int32_t>(value), 0};
+    }
+    for (; at < count; ++at) {
+        uint8_t byte = bytes[at];
+        if (byte < '0' || byte > '9' || value >= (1u << 28)) return Conversion{0, static_cast<uint16_t>(at + 1)};
+        value = value * 10 + (byte - '0');
+    }
+    const uint32_t largest_magnitude = negative ? 0x80000000u : 0x7FFFFFFFu;
+    if (value > largest_magnitude) return ended_early;
+    if (negative) value = 0u - value;
+    return Conversion{static_cast<int32_t>(value), 0};
+}
+
+Conversion parse_integer(const ShortString& string) {
+    int skipped = 0;
+    while (skipped < string.length && string.bytes[skipped] == ' ') ++skipped;
+    Conversion conversion = convert_number(string.bytes + skipped, string.length - skipped);
+    if (conversion.error_at != 0) conversion.error_at = static_cast<uint16_t>(conversion.error_at + skipped);
+    return conversion;
+}
+
+void flush_open_files_quietly() {
+    for (TextFile* file : open_output_files) {
+        if (file == nullptr || file->position == 0) continue;
+        ssize_t written;
+        do {
+            written = write(file->descriptor, file->buffer, file->position);
+        } while (written < 0 && errno == EINTR);
+        file->position = 0;
+    }
+}
