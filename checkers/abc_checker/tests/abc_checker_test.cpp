@@ -1,0 +1,170 @@
+// abc_checker as a jury runs it: the built program in a scratch folder with
+// an "ABC.SOL", once without a terminal (the console text on standard error)
+// and under a pseudo-terminal (colours, no key wait, the terminal's modes).
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "program_run.h"
+
+namespace {
+
+const std::string program = ABC_CHECKER_PATH;
+const std::string accepted = "Задача розв'язана вірно\r\n";
+const std::string rejected = "Задача розв'язана невірно.\r\n";
+
+// count pairwise different printable bytes, so the string is square-free.
+std::string distinct_bytes(int count, char first = '0') {
+    std::string text;
+    for (int i = 0; i < count; ++i) text += static_cast<char>(first + i);
+    return text;
+}
+
+// The runs that show text, without the empty ones around colour changes.
+std::vector<ColouredRun> visible_runs(const std::string& raw) {
+    std::vector<ColouredRun> runs;
+    for (const ColouredRun& run : parse_terminal(raw).runs) {
+        if (!run.text.empty()) runs.push_back(run);
+    }
+    return runs;
+}
+
+ProgramRun judge(const std::string& answer_file) {
+    std::string folder = make_scratch_folder();
+    write_file(folder, "ABC.SOL", answer_file);
+    return run_without_terminal(program, folder);
+}
+
+// The rejection display: verdict, empty line, the answer, then the four
+// pieces on one line without a line end (without a terminal, their colours
+// are not shown, so the line reads as the pieces one after the other).
+std::string rejection(const std::string& answer, const std::string& pieces) {
+    return rejected + "\r\n" + answer + "\r\n" + pieces;
+}
+
+struct VerdictCase {
+    const char* name;
+    std::string answer_file;
+    std::string expected_console;
+};
+
+class Verdicts : public testing::TestWithParam<VerdictCase> {};
+
+TEST_P(Verdicts, ShowsTheVerdictAndThePairOnTheConsole) {
+    ProgramRun run = judge(GetParam().answer_file);
+    EXPECT_EQ(run.exit_code, 0);
+    EXPECT_EQ(run.standard_error, GetParam().expected_console);
+    EXPECT_EQ(run.standard_output, "");
+}
+
+const std::string square_free_75 = distinct_bytes(75);
+const std::string repeat_at_end = distinct_bytes(74) + distinct_bytes(74).back();
+const std::string abcbc = "ABCBC" + distinct_bytes(70);
+
+INSTANTIATE_TEST_SUITE_P(
+    AbcChecker, Verdicts,
+    testing::Values(
+        VerdictCase{"SquareFreeWithCrLf", square_free_75 + "\r\nrest is not read\r\n", accepted},
+        VerdictCase{"SquareFreeWithoutLineEnd", square_free_75, accepted},
+        VerdictCase{"SquareFreeBeforeEndOfText", square_free_75 + "\x1a" + "more", accepted},
+        VerdictCase{"OnlyRepeatAtTheLastTwoPositions", repeat_at_end, rejection(repeat_at_end, repeat_at_end)},
+        VerdictCase{"FirstPairEndsAtFive", abcbc + "\r\n", rejection(abcbc, abcbc)},
+        VerdictCase{"SeventyFourBytes", distinct_bytes(74), rejection(distinct_bytes(74), distinct_bytes(74))},
+        VerdictCase{"SeventySixBytesShowFirst75", distinct_bytes(76),
+                    rejection(distinct_bytes(76), distinct_bytes(75))},
+        VerdictCase{"TrailingBlankMakesItTooLong", square_free_75 + " \r\n",
+                    rejection(square_free_75 + " ", square_free_75)},
+        VerdictCase{"LoneLineFeedIsPartOfTheLine", square_free_75 + "\n",
+                    rejection(square_free_75 + "\n", square_free_75)},
+        VerdictCase{"OnlyTheFirst100BytesAreRead", distinct_bytes(120),
+                    rejection(distinct_bytes(100), distinct_bytes(75))},
+        VerdictCase{"EmptyFile", "", rejected + "\r\n\r\n"}),
+    [](const testing::TestParamInfo<VerdictCase>& info) { return info.param.name; });
+
+TEST(AbcChecker, EveryByteOfTheAnswerIsShownAsItsGlyph) {
+    // Control bytes other than bell, backspace, LF and CR, with DEL, byte 0
+    // and code page 1125 letters: 74 bytes, so the answer is shown back.
+    std::string answer;
+    for (int byte : {0, 1, 2, 3, 4, 5, 6, 9, 11, 12, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 27, 28, 29,
+                     30, 31, 127})
+        answer += static_cast<char>(byte);
+    for (int byte = 0x80; answer.size() < 74; ++byte) answer += static_cast<char>(byte);
+    ProgramRun run = judge(answer);
+    std::string glyphs = " ☺☻♥♦♣♠○♂♀♫☼►◄↕‼¶§▬↨↑↓←∟↔▲▼⌂АБВГДЕЖЗИЙКЛМНОПРСТУФХЦЧШЩЪЫЬЭЮЯабвгдежзийклмн";
+    ASSERT_EQ(answer.size(), 74u);
+    EXPECT_EQ(run.standard_error, rejection(glyphs, glyphs));
+}
+
+TEST(AbcChecker, UkrainianLettersAndSignsAreShownAsTheirGlyphs) {
+    std::string answer;
+    for (int byte = 0xE0; byte <= 0xFF; ++byte) answer += static_cast<char>(byte);
+    ProgramRun run = judge(answer);
+    std::string glyphs = "рстуфхцчшщъыьэюяЁёҐґЄєІіЇї·√№¤■\u00A0";
+    EXPECT_EQ(run.standard_error, rejection(glyphs, glyphs));
+}
+
+TEST(AbcChecker, MissingAnswerFileStopsWithRunTimeError2) {
+    std::string folder = make_scratch_folder();
+    ProgramRun run = run_without_terminal(program, folder);
+    EXPECT_EQ(run.exit_code, 2);
+    EXPECT_EQ(run.standard_error, "");
+    ASSERT_EQ(run.standard_output.size(), std::string("Runtime error 002 at 0000:0000.\r\n").size());
+    EXPECT_EQ(run.standard_output.substr(0, 21), "Runtime error 002 at ");
+    EXPECT_EQ(run.standard_output.substr(run.standard_output.size() - 3), ".\r\n");
+}
+
+TEST(AbcCheckerOnTerminal, ClearsTheScreenAndColoursTheFirstPair) {
+    std::string folder = make_scratch_folder();
+    write_file(folder, "ABC.SOL", abcbc + "\r\n");
+    ProgramRun run = run_under_terminal(program, folder);
+    EXPECT_EQ(run.exit_code, 0);
+    EXPECT_FALSE(run.waited_for_key);
+    EXPECT_TRUE(run.terminal_modes_unchanged);
+    EXPECT_EQ(run.standard_output, "");
+    TerminalStream screen = parse_terminal(run.terminal);
+    ASSERT_GE(screen.controls.size(), 2u);
+    EXPECT_EQ(screen.controls[0], "\x1b[2J");
+    EXPECT_EQ(screen.controls[1], "\x1b[H");
+    std::vector<ColouredRun> runs = visible_runs(run.terminal);
+    ASSERT_EQ(runs.size(), 4u);
+    // White on black: the verdict, the empty line, the answer and the prefix.
+    EXPECT_EQ(runs[0].foreground, 97);
+    EXPECT_EQ(runs[0].text, rejected + "\r\n" + abcbc + "\r\n" + "A");
+    EXPECT_EQ(runs[1].foreground, 93);
+    EXPECT_EQ(runs[1].text, "BC");
+    EXPECT_EQ(runs[2].foreground, 95);
+    EXPECT_EQ(runs[2].text, "BC");
+    EXPECT_EQ(runs[3].foreground, 97);
+    EXPECT_EQ(runs[3].text, abcbc.substr(5));
+    for (const ColouredRun& piece : runs) {
+        EXPECT_EQ(piece.background, 40);
+        EXPECT_FALSE(piece.blink);
+    }
+    // The terminal's own colours come back at the end.
+    EXPECT_EQ(run.terminal.substr(run.terminal.size() - 4), "\x1b[0m");
+}
+
+TEST(AbcCheckerOnTerminal, EscapeSequencesInTheAnswerAreShownAsText) {
+    std::string folder = make_scratch_folder();
+    std::string answer = "\x1b[2J\x1b]0;title\x07";  // clear screen, then an OSC title ended by BEL
+    write_file(folder, "ABC.SOL", answer + "\r\n");
+    ProgramRun run = run_under_terminal(program, folder);
+    TerminalStream screen = parse_terminal(run.terminal);
+    // Only the program's own clear: the answer's bytes come out as glyphs.
+    ASSERT_EQ(screen.controls.size(), 2u);
+    EXPECT_EQ(screen.controls[0], "\x1b[2J");
+    EXPECT_NE(run.terminal.find("←[2J←]0;title\a"), std::string::npos);
+    EXPECT_TRUE(run.terminal_modes_unchanged);
+}
+
+TEST(AbcCheckerOnTerminal, MissingFileLeavesTheTerminalAsItWas) {
+    std::string folder = make_scratch_folder();
+    ProgramRun run = run_under_terminal(program, folder);
+    EXPECT_EQ(run.exit_code, 2);
+    EXPECT_EQ(run.standard_output.substr(0, 21), "Runtime error 002 at ");
+    EXPECT_FALSE(run.waited_for_key);
+    EXPECT_TRUE(run.terminal_modes_unchanged);
+}
+
+}  // namespace
