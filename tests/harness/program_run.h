@@ -1,0 +1,90 @@
+// Runs the package's console programs end to end for the tests: a scratch
+// folder with fixture files, a run with no controlling terminal (a new
+// session, so the console text goes to standard error) or a run under a
+// pseudo-terminal that types the key the program waits for, and a reader of
+// the coloured terminal stream.
+//
+// Test-only code: std::string etc. are fine here.
+#pragma once
+#include <string>
+#include <vector>
+
+// A fresh empty folder for the current GoogleTest test, under the build tree
+// (<build>/scratch/<Suite>.<Test>, then <Suite>.<Test>_2, _3 ... for further
+// calls within the same test; '/' of parameterised names becomes '_');
+// removed and recreated if present.
+std::string make_scratch_folder();
+void write_file(const std::string& folder, const std::string& name, const std::string& bytes);
+std::string read_file(const std::string& folder, const std::string& name);   // ADD_FAILURE + "" if missing
+bool file_exists(const std::string& folder, const std::string& name);
+
+struct ProgramRun {
+    int exit_code = -1;            // -1 when ended by a signal (or killed on time-out)
+    int signal_number = 0;         // the signal that ended it, else 0
+    std::string standard_output;   // everything written to fd 1
+    std::string standard_error;    // everything written to fd 2
+    std::string terminal;          // raw bytes written to the pseudo-terminal (escape sequences included); "" without one
+    bool waited_for_key = false;   // under a terminal: still running after its output went quiet, until the keys were sent
+    bool terminal_modes_unchanged = true; // under a terminal: termios of the pty (c_iflag, c_oflag, c_cflag, c_lflag, c_cc[VMIN], c_cc[VTIME]) equal before and after the run
+};
+
+// The time a run may take before it is killed (SIGKILL to its whole process
+// group) and the test fails.
+constexpr int default_run_time_limit_ms = 30000;
+
+// Runs `program` (absolute path), no arguments, with the current directory
+// `folder`, in a new session (setsid, so no controlling terminal), stdin from
+// /dev/null; collects stdout and stderr. Kills it after 30 s (ADD_FAILURE).
+// Signal dispositions and the signal mask are reset to the defaults in the
+// program, whatever the test process inherited.
+ProgramRun run_without_terminal(const std::string& program, const std::string& folder);
+// The same with another time limit (for tests of slow or hanging programs).
+ProgramRun run_without_terminal(const std::string& program, const std::string& folder,
+                                int time_limit_ms);
+
+struct TerminalScript {
+    std::string keys = "x";       // bytes typed once the program's output has been quiet for quiet_ms (the key wait)
+    bool send_interrupt = false;  // type Ctrl-C (byte 3, which the pty's line discipline turns into SIGINT) instead of keys
+    int quiet_ms = 300;
+    std::string keys_before_start; // bytes typed into the terminal right after start (type-ahead), "" for none
+    // Additions:
+    bool standard_input_from_null = false; // fd 0 from /dev/null instead of the pty (all three streams redirected)
+    int time_limit_ms = default_run_time_limit_ms;
+};
+
+// Runs `program` like run_without_terminal but as the session leader of a new
+// pseudo-terminal (forkpty): the pty is its controlling terminal; fd 1 and
+// fd 2 are redirected to pipes (so the console must reach the pty via
+// /dev/tty); fd 0 stays the pty unless the script says otherwise. The pty
+// starts in ordinary cooked mode (echo, icanon, isig, icrnl, opost|onlcr)
+// with 80x25 window size. Reads the master continuously.
+// After the output has been quiet for quiet_ms: if the program still runs it
+// is waiting for a key: set waited_for_key, type the script's keys (or Ctrl-C).
+// Waits for exit (30 s limit), drains the master, compares the termios.
+ProgramRun run_under_terminal(const std::string& program, const std::string& folder,
+                              const TerminalScript& script = {});
+
+// The pty stream split into runs of text with the colour in force. The
+// parser applies SGR semantics (0 reset, 30-37/90-97 foreground, 39 default
+// fg, 40-47 background, 49 default bg, 5 blink, 25 blink off) to the
+// parameters of each CSI ... m sequence, and drops other escape sequences
+// (CSI 2J, CSI H etc.) from the text but records them in `controls`.
+// Other SGR codes are ignored (38/48 with their colour arguments skipped);
+// an escape sequence cut off by the end of the stream goes to `controls`.
+struct ColouredRun {
+    int foreground = 0;   // 0 = terminal default, else the SGR code 30-37 or 90-97
+    int background = 0;   // 0 = terminal default, else 40-47
+    bool blink = false;
+    std::string text;     // UTF-8 text shown in that colour (adjacent runs with equal colour merged)
+};
+struct TerminalStream {
+    std::vector<ColouredRun> runs;
+    std::vector<std::string> controls;  // every non-SGR escape sequence, in order, raw (e.g. "\x1b[2J")
+};
+TerminalStream parse_terminal(const std::string& raw);
+
+// All the text of a parsed stream, colours dropped (a helper for tests that
+// look for a message wherever its colour changes).
+std::string plain_text(const TerminalStream& stream);
+
+// Binary under test: a path from a compile definition, e.g. ABC_CHECKER_PATH.
