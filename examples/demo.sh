@@ -27,8 +27,9 @@ run_in() {
         return
     fi
     (cd "$folder" && "$bin_dir/$program")
+    exit_code=$?
     echo
-    echo "[$program ended with exit code $?]"
+    echo "[$program ended with exit code $exit_code]"
 }
 
 echo "== abc_checker on an accepted answer =="
