@@ -3,6 +3,7 @@
 // controlling terminal), turns echo and line buffering off, writes coloured
 // text, may wait for a key, puts the modes back and reports on stdout.
 //
+// A closed standard input is reported on stdout too.
 // What it does is read from the words of FAKE.CFG in the current folder:
 //   wait           wait for one key (at once without a terminal)
 //   leave_modes    end without restoring the terminal modes
@@ -66,6 +67,8 @@ void write_text(int fd, const char* text) {
 }  // namespace
 
 int main() {
+    // Checked first: any file opened later would take the free descriptor.
+    const bool input_closed = fcntl(0, F_GETFD) < 0;
     const Behaviour behaviour = read_behaviour();
     if (behaviour.delay_ms > 0) sleep_ms(behaviour.delay_ms);
 
@@ -97,6 +100,7 @@ int main() {
         }
     }
     if (terminal >= 0 && !behaviour.leave_modes) tcsetattr(terminal, TCSANOW, &saved_modes);
+    if (input_closed) std::printf("standard input closed\n");
     std::printf("%s\n", report);
     return behaviour.exit_code;
 }

@@ -8,8 +8,10 @@
 #include <gtest/gtest.h>
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <functional>
@@ -236,6 +238,32 @@ TEST(RunUnderTerminal, HangingProgramIsKilledAtTheTimeLimit) {
     EXPECT_TRUE(run.waited_for_key);
     EXPECT_EQ(run.signal_number, SIGKILL);
     EXPECT_EQ(plain_text(parse_terminal(run.terminal)), test_word + " ready\r\n");
+}
+
+TEST(ProgramRuns, GetTheirStreamsWhenTheTestProcessHasNoStandardStreams) {
+    // CI may start the tests with standard input (or more) closed: the
+    // harness's own descriptors then land on 0-2, and the program must still
+    // get all three streams.
+    const std::string folder = folder_with_behaviour("wait");
+    // Copies above 0-2, so that a stream already closed stays closed.
+    int saved[3];
+    for (int fd = 0; fd < 3; ++fd) saved[fd] = fcntl(fd, F_DUPFD_CLOEXEC, 10);
+    for (int fd = 0; fd < 3; ++fd) close(fd);
+    const ProgramRun alone = run_without_terminal(fake_program, folder);
+    const ProgramRun with_terminal = run_under_terminal(fake_program, folder);
+    for (int fd = 0; fd < 3; ++fd) {
+        if (saved[fd] >= 0) {
+            dup2(saved[fd], fd);
+            close(saved[fd]);
+        } else {
+            close(fd);
+        }
+    }
+
+    EXPECT_EQ(alone.standard_output, "no key\n");
+    EXPECT_EQ(alone.standard_error, test_word + " ready\n");
+    EXPECT_EQ(with_terminal.standard_output, "key 120\n");
+    EXPECT_EQ(plain_text(parse_terminal(with_terminal.terminal)), test_word + " ready\r\n");
 }
 
 // --- Nothing left behind -----------------------------------------------------

@@ -344,6 +344,21 @@ termios cooked_modes() {
     return modes;
 }
 
+// A descriptor of this process for the child, moved above 0-2 and marked
+// close-on-exec. A test process started with closed standard streams gets
+// new descriptors there; the child's dup2 onto 0-2 would then clobber them,
+// or leave one close-on-exec (dup2 of a descriptor onto itself keeps the
+// flag), and the program would start without that stream.
+int clear_of_standard_streams(int fd) {
+    if (fd < 0 || fd > 2) {
+        if (fd >= 0) fcntl(fd, F_SETFD, FD_CLOEXEC);
+        return fd;
+    }
+    const int moved = fcntl(fd, F_DUPFD_CLOEXEC, 3);
+    close(fd);
+    return moved;
+}
+
 // Both ends of a pipe, close-on-exec until the child moves them to fd 1/2.
 struct Pipe {
     int read_end = -1;
@@ -356,9 +371,9 @@ bool open_pipe(Pipe& pipe_ends) {
         ADD_FAILURE() << "pipe: " << std::strerror(errno);
         return false;
     }
-    pipe_ends.read_end = fds[0];
-    pipe_ends.write_end = fds[1];
-    return true;
+    pipe_ends.read_end = clear_of_standard_streams(fds[0]);
+    pipe_ends.write_end = clear_of_standard_streams(fds[1]);
+    return pipe_ends.read_end >= 0 && pipe_ends.write_end >= 0;
 }
 
 }  // namespace
@@ -372,12 +387,14 @@ ProgramRun run_without_terminal(const std::string& program, const std::string& f
     ProgramRun run;
     if (!program_can_start(program, folder)) return run;
     Pipe output, error;
-    int null_input = open("/dev/null", O_RDONLY | O_CLOEXEC);
+    int null_input = clear_of_standard_streams(open("/dev/null", O_RDONLY | O_CLOEXEC));
     if (null_input < 0 || !open_pipe(output) || !open_pipe(error)) {
         ADD_FAILURE() << "cannot prepare the run's streams";
         close_if_open(null_input);
         close_if_open(output.read_end);
         close_if_open(output.write_end);
+        close_if_open(error.read_end);
+        close_if_open(error.write_end);
         return run;
     }
     const ChildSetup setup{program.c_str(), folder.c_str(), null_input, output.write_end,
@@ -427,20 +444,23 @@ ProgramRun run_under_terminal(const std::string& program, const std::string& fol
         ADD_FAILURE() << "openpty: " << std::strerror(errno);
         return run;
     }
-    fcntl(master, F_SETFD, FD_CLOEXEC);
-    fcntl(slave, F_SETFD, FD_CLOEXEC);
+    master = clear_of_standard_streams(master);
+    slave = clear_of_standard_streams(slave);
     termios modes_before{};
     tcgetattr(master, &modes_before);  // a pty master reports its slave's modes
 
     Pipe output, error;
-    int null_input = script.standard_input_from_null ? open("/dev/null", O_RDONLY | O_CLOEXEC)
-                                                     : -1;
+    int null_input = script.standard_input_from_null
+                         ? clear_of_standard_streams(open("/dev/null", O_RDONLY | O_CLOEXEC))
+                         : -1;
     if ((script.standard_input_from_null && null_input < 0) || !open_pipe(output) ||
         !open_pipe(error)) {
         ADD_FAILURE() << "cannot prepare the run's streams";
         close_if_open(null_input);
         close_if_open(output.read_end);
         close_if_open(output.write_end);
+        close_if_open(error.read_end);
+        close_if_open(error.write_end);
         close(master);
         close(slave);
         return run;
