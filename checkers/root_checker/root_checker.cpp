@@ -1,0 +1,93 @@
+// root_checker: judges a contestant's SQROOT.SOL against the jury's
+// SQROOT.ORI. Each answer line must equal the reference answer line byte for
+// byte; a passing test earns the points the reference gives it, a failing
+// one keeps 0 and the judging goes on with the next line of both files.
+#include <cstdint>
+
+#include "answer_lines.h"
+#include "checker_frame.h"
+#include "code_page.h"
+#include "console.h"
+#include "root_checker_state.h"
+#include "text_file.h"
+
+namespace {
+
+constexpr ShortString solution_ended_message = cp1125(" Файл несподівано закінчився.");
+constexpr ShortString empty_line_message = cp1125(" Файл містить порожній рядок.");
+constexpr ShortString pass_prefix = cp1125("Тест ");
+constexpr ShortString pass_suffix = cp1125(" виконано вірно");
+constexpr ShortString wrong_character_prefix = cp1125("Не вірний символ в тесті ");
+// The B of the last two is the Latin capital letter, byte 0x42, as the jury
+// has always seen it.
+constexpr ShortString too_short_prefix = cp1125("B тесті ");
+constexpr ShortString too_short_suffix = cp1125(" не вистачає знаків");
+constexpr ShortString too_long_prefix = too_short_prefix;
+constexpr ShortString too_long_suffix = cp1125(" є зайві знаки");
+
+static_assert(too_short_prefix.bytes[0] == 0x42);
+
+// A message, the test's number and an optional tail, as one console line.
+void write_verdict(const ShortString& prefix, int32_t test, const ShortString* suffix) {
+    write_text(console_output, prefix);
+    write_integer(console_output, test);
+    if (suffix != nullptr) write_text(console_output, *suffix);
+    end_line(console_output);
+}
+
+// The run cannot go on when the contestant's file gives no answer for the
+// test; the report lists the tests before it.
+[[noreturn]] void stop_judging(const ShortString& message) {
+    write_text(console_output, message);
+    end_line(console_output);
+    report_scores_and_exit(frame);
+}
+
+}  // namespace
+
+void RootCheckerTraits::judge_test() {
+    const int32_t test = frame.current_test;
+    test_points_entry(frame, test) = 0;  // past entry 20 this is run-time error 201
+
+    int32_t points = read_integer(frame.reference_file);
+    skip_line(frame.reference_file);
+    if (points < INT16_MIN || points > INT16_MAX) run_time_error(201);
+    test_worth = static_cast<int16_t>(points);
+
+    if (at_end_of_file(frame.solution_file)) stop_judging(solution_ended_message);
+    if (at_end_of_line(frame.solution_file)) stop_judging(empty_line_message);
+
+    LastPair last = compare_answer_lines(frame.reference_file, frame.solution_file);
+    reference_char = last.reference_char;
+    solution_char = last.solution_char;
+    const bool reference_ended = at_end_of_line(frame.reference_file);
+    const bool solution_ended = at_end_of_line(frame.solution_file);
+
+    // Passing over the rest of a contestant's line, to its end or past its
+    // CR (and LF), is what skip_line does, so every verdict moves the
+    // solution on by exactly one line.
+    if (reference_ended && solution_ended && reference_char == solution_char) {
+        test_points_entry(frame, test) = test_worth;
+        write_verdict(pass_prefix, test, &pass_suffix);
+        skip_line(frame.solution_file);
+        skip_line(frame.reference_file);
+    } else if (reference_char != solution_char) {
+        write_verdict(wrong_character_prefix, test, nullptr);
+        skip_line(frame.solution_file);
+        // A CR read as reference_char was an empty reference line's own end:
+        // passing on to the next line end would swallow the next test's
+        // points line. A 26 is no such end and the usual rule applies.
+        if (reference_char != carriage_return) discard_rest_of_answer_line(frame.reference_file);
+    } else if (solution_ended) {
+        write_verdict(too_short_prefix, test, &too_short_suffix);
+        skip_line(frame.solution_file);
+        discard_rest_of_answer_line(frame.reference_file);
+    } else {
+        // The reference line ended and the contestant's goes on; the
+        // reference stays at its line end for the next points value.
+        write_verdict(too_long_prefix, test, &too_long_suffix);
+        skip_line(frame.solution_file);
+    }
+}
+
+int main() { run_checker(frame); }
