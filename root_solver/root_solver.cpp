@@ -1,0 +1,101 @@
+// root_solver, the jury's reference solver of "SQROOT".
+//
+// For each test of SQROOT.DAT, a number N and a count D of decimal places,
+// it writes to SQROOT.SOL the square root of N cut off after D places. The
+// root is exact: Newton steps improve the fraction x / y from 2^(b div 2) / 1
+// (b the binary length of N) until it is close enough, then the integer part
+// and each digit are the number of times y can be taken from what is left.
+#include <cstdint>
+
+#include "big_natural.h"
+#include "console.h"
+#include "solver_state.h"
+#include "text_file.h"
+
+namespace {
+
+// A number of SQROOT.DAT: the first token of its line, kept as its low 16
+// bits; the rest of the line is passed over.
+uint16_t read_number_line() {
+    const int32_t value = read_integer(data_file);
+    skip_line(data_file);
+    return static_cast<uint16_t>(static_cast<uint32_t>(value) & 0xFFFF);
+}
+
+// One step of the 16-bit unsigned arithmetic of m: a result above 65535
+// stops the program with run-time error 215.
+uint16_t within_16_bits(uint32_t value) {
+    if (value > 65535) run_time_error(215);
+    return static_cast<uint16_t>(value);
+}
+
+// The starting fraction and the number of Newton steps. Each step roughly
+// doubles the correct binary digits, and m bounds the digits the test needs.
+void choose_starting_point() {
+    bit_length = 0;
+    for (uint16_t rest = radicand; rest != 0; rest = static_cast<uint16_t>(rest >> 1)) ++bit_length;
+    initial_guess = static_cast<uint16_t>(1u << (bit_length / 2));
+
+    uint16_t needed = within_16_bits(3u * decimal_places);
+    needed = within_16_bits(uint32_t{needed} + bit_length / 2);
+    needed = within_16_bits(uint32_t{needed} + 4);
+    iteration_count = 0;
+    while ((uint32_t{1} << iteration_count) < needed) ++iteration_count;
+
+    set_from_word(numerator, initial_guess);
+    set_from_word(denominator, 1);
+    set_from_word(next_numerator, 0);
+    set_from_word(next_denominator, 0);
+}
+
+// x / y := (x^2 + N y^2) / (2 x y), the fraction never reduced.
+void run_newton_steps() {
+    for (uint16_t step = 0; step < iteration_count; ++step) {
+        multiply(numerator, numerator, next_denominator);
+        multiply(denominator, denominator, next_numerator);
+        multiply_by_word(next_numerator, radicand);
+        add_to(next_numerator, next_denominator);
+        multiply(numerator, denominator, next_denominator);
+        multiply_by_word(next_denominator, 2);
+        copy_to(next_denominator, denominator);
+        copy_to(next_numerator, numerator);
+    }
+}
+
+// The integer part, the point and the D digits. All digits are found before
+// the line is begun, so a stop while finding them leaves nothing of it.
+void write_root_line() {
+    digit_count = subtract_while_at_most(numerator, denominator);
+    const uint16_t integer_part = digit_count;
+    // For N = 0 each step halves the fraction and leaves 1 / 2^k, whose
+    // digits are not those of the root 0: the remainder is dropped.
+    if (radicand == 0) set_from_word(numerator, 0);
+    extract_decimal_digits(numerator, denominator, decimal_places, decimal_digits);
+
+    write_integer(output_file, integer_part);
+    write_char(output_file, '.');
+    for (uint16_t i = 0; i < decimal_places; ++i) {
+        digit_count = decimal_digits[i];
+        write_integer(output_file, digit_count);
+    }
+    end_line(output_file);
+}
+
+}  // namespace
+
+int main() {
+    install_immediate_break();
+    open_for_reading(data_file, "SQROOT.DAT");
+    create_for_writing(output_file, "SQROOT.SOL");
+    test_count = read_number_line();
+    for (uint32_t test = 1; test <= test_count; ++test) {
+        radicand = read_number_line();
+        decimal_places = read_number_line();
+        choose_starting_point();
+        run_newton_steps();
+        write_root_line();
+    }
+    close_file(data_file);
+    close_file(output_file);
+    terminate(0);
+}
