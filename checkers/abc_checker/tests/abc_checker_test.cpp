@@ -30,6 +30,13 @@ std::vector<ColouredRun> visible_runs(const std::string& raw) {
     return runs;
 }
 
+// The digits 0 to 9 over and over, count bytes of them.
+std::string decimal_digits(int count) {
+    std::string text;
+    for (int i = 0; i < count; ++i) text += static_cast<char>('0' + i % 10);
+    return text;
+}
+
 ProgramRun judge(const std::string& answer_file) {
     std::string folder = make_scratch_folder();
     write_file(folder, "ABC.SOL", answer_file);
@@ -48,6 +55,8 @@ struct VerdictCase {
     std::string answer_file;
     std::string expected_console;
 };
+
+void PrintTo(const VerdictCase& verdict_case, std::ostream* out) { *out << verdict_case.name; }
 
 class Verdicts : public testing::TestWithParam<VerdictCase> {};
 
@@ -77,8 +86,8 @@ INSTANTIATE_TEST_SUITE_P(
                     rejection(square_free_75 + " ", square_free_75)},
         VerdictCase{"LoneLineFeedIsPartOfTheLine", square_free_75 + "\n",
                     rejection(square_free_75 + "\n", square_free_75)},
-        VerdictCase{"OnlyTheFirst100BytesAreRead", distinct_bytes(120),
-                    rejection(distinct_bytes(100), distinct_bytes(75))},
+        VerdictCase{"OnlyTheFirst100BytesAreRead", decimal_digits(120),
+                    rejection(decimal_digits(100), decimal_digits(75))},
         VerdictCase{"EmptyFile", "", rejected + "\r\n\r\n"}),
     [](const testing::TestParamInfo<VerdictCase>& info) { return info.param.name; });
 
