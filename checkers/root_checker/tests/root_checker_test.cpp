@@ -4,6 +4,7 @@
 // wait, Ctrl-C).
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
