@@ -184,6 +184,17 @@ TEST(RunUnderTerminal, KeysOfSeveralBytesAndTypeAheadArrive) {
         EXPECT_EQ(run.standard_output, "key 113\n");
         EXPECT_EQ(run.exit_code, 0);
     }
+    {
+        // Also when no descriptor of the program holds the terminal until
+        // it opens /dev/tty late.
+        TerminalScript script;
+        script.keys_before_start = "q";
+        script.standard_input_from_null = true;
+        const ProgramRun run =
+            run_under_terminal(fake_program, folder_with_behaviour("delay_ms 100 wait"), script);
+        EXPECT_FALSE(run.waited_for_key);
+        EXPECT_EQ(run.standard_output, "key 113\n");
+    }
 }
 
 TEST(RunUnderTerminal, CtrlCEndsTheProgramWithSigintEvenWhenTheTestIgnoresIt) {

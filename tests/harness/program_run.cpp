@@ -160,6 +160,10 @@ void write_all(int fd, const std::string& bytes) {
         } else if (count < 0 && (errno == EINTR || errno == EAGAIN)) {
             pollfd ready{fd, POLLOUT, 0};
             poll(&ready, 1, 10);
+        } else if (count < 0 && errno == EIO) {
+            // Some kernels refuse writes while no one has the slave open (the
+            // program just ended): the keys go nowhere, as on a real one.
+            return;
         } else {
             ADD_FAILURE() << "cannot type into the terminal: " << std::strerror(errno);
             return;
@@ -448,6 +452,11 @@ ProgramRun run_under_terminal(const std::string& program, const std::string& fol
     slave = clear_of_standard_streams(slave);
     termios modes_before{};
     tcgetattr(master, &modes_before);  // a pty master reports its slave's modes
+    set_non_blocking(master);
+    // Typed before the program exists, while this process still holds the
+    // slave open: queued whatever the kernel does with writes to a master
+    // whose slave no one has open.
+    if (!script.keys_before_start.empty()) write_all(master, script.keys_before_start);
 
     Pipe output, error;
     int null_input = script.standard_input_from_null
@@ -485,9 +494,6 @@ ProgramRun run_under_terminal(const std::string& program, const std::string& fol
         close(master);
         return run;
     }
-    set_non_blocking(master);
-    if (!script.keys_before_start.empty()) write_all(master, script.keys_before_start);
-
     Watch watch;
     watch.child = child;
     watch.streams[0] = Stream{output.read_end, &run.standard_output};
