@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <errno.h>  // program_invocation_short_name
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
@@ -55,7 +56,10 @@ std::string make_scratch_folder() {
         previous_test = test_name;
         calls_in_test = 1;
     }
-    std::string folder = std::string(E2E_SCRATCH_ROOT) + "/" + test_name;
+    // A folder per test binary too: ctest runs the tests of several binaries
+    // at once, and two of them may well have a test of the same name.
+    std::string folder = std::string(E2E_SCRATCH_ROOT) + "/" + program_invocation_short_name +
+                         "/" + test_name;
     if (calls_in_test > 1) {
         folder += '_';
         folder += std::to_string(calls_in_test);

@@ -10,9 +10,9 @@
 #include <vector>
 
 // A fresh empty folder for the current GoogleTest test, under the build tree
-// (<build>/scratch/<Suite>.<Test>, then <Suite>.<Test>_2, _3 ... for further
-// calls within the same test; '/' of parameterised names becomes '_');
-// removed and recreated if present.
+// (<build>/scratch/<test binary>/<Suite>.<Test>, then <Suite>.<Test>_2, _3 ...
+// for further calls within the same test; '/' of parameterised names becomes
+// '_'); removed and recreated if present.
 std::string make_scratch_folder();
 void write_file(const std::string& folder, const std::string& name, const std::string& bytes);
 std::string read_file(const std::string& folder, const std::string& name);   // ADD_FAILURE + "" if missing
