@@ -284,8 +284,12 @@ void watch_child(Watch& watch, ProgramRun& run) {
             // Output quiet and the program not ended (just checked): the key wait.
             keys_sent = true;
             run.waited_for_key = true;
-            write_all(watch.master, watch.script->send_interrupt ? std::string("\x03")
-                                                                 : watch.script->keys);
+            if (watch.script->signal_to_send != 0) {
+                kill(watch.child, watch.script->signal_to_send);
+            } else {
+                write_all(watch.master, watch.script->send_interrupt ? std::string("\x03")
+                                                                     : watch.script->keys);
+            }
         }
 
         // A master whose slave is closed for now (the program has not opened

@@ -50,6 +50,7 @@ struct TerminalScript {
     // Additions:
     bool standard_input_from_null = false; // fd 0 from /dev/null instead of the pty (all three streams redirected)
     int time_limit_ms = default_run_time_limit_ms;
+    int signal_to_send = 0;        // when not 0: send this signal to the program instead of typing at the key wait
 };
 
 // Runs `program` like run_without_terminal but as the session leader of a new
