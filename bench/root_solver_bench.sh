@@ -1,0 +1,83 @@
+#!/bin/sh
+# Times root_solver side by side with bc and with the plain transcription of
+# its arithmetic (root_solver_plain), in one run:
+#   1. N = 65535, D = 10918, the largest test that completes, against
+#      echo "scale=10918; sqrt(65535)" | BC_LINE_LENGTH=0 bc
+#   2. a SQROOT.DAT of 65535 tests, N = 1 .. 65535, each with D = 20,
+#      against bc computing the same roots at scale 20 in one process.
+# Each time is the median of RUNS whole-process runs (wall clock); every
+# output is checked against bc's digits or the plain solver's bytes first.
+#
+# Usage: bench/root_solver_bench.sh [BUILD_DIR]   (default: build-bench)
+# Environment: RUNS (default 5), PLAIN_RUNS (default 3).
+set -eu
+
+repo=$(cd "$(dirname "$0")/.." && pwd)
+build_dir=${1:-$repo/build-bench}
+runs=${RUNS:-5}
+plain_runs=${PLAIN_RUNS:-3}
+
+command -v bc >/dev/null || { echo "bc is needed for the comparison" >&2; exit 1; }
+
+cmake -S "$repo" -B "$build_dir" -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build "$build_dir" -j 8 --target root_solver root_solver_plain >/dev/null
+solver=$build_dir/bin/root_solver
+plain=$build_dir/bin/root_solver_plain
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+mkdir "$work/largest" "$work/many"
+printf '1\r\n65535\r\n10918\r\n' >"$work/largest/SQROOT.DAT"
+awk 'BEGIN { printf "65535\r\n"; for (n = 1; n <= 65535; n++) printf "%d\r\n20\r\n", n }' \
+    >"$work/many/SQROOT.DAT"
+
+now() { date +%s.%N; }
+
+# median_time COUNT COMMAND...: the median wall time of COUNT runs, seconds.
+median_time() {
+    count=$1
+    shift
+    i=0
+    : >"$work/times"
+    while [ "$i" -lt "$count" ]; do
+        start=$(now)
+        "$@" >/dev/null
+        end=$(now)
+        echo "$start $end" | awk '{ printf "%.6f\n", $2 - $1 }' >>"$work/times"
+        i=$((i + 1))
+    done
+    sort -n "$work/times" | awk '{ t[NR] = $1 } END { printf "%.4f", t[int((NR + 1) / 2)] }'
+}
+
+run_in() { (cd "$1" && shift && "$@"); }
+bc_root() { echo "scale=10918; sqrt(65535)" | BC_LINE_LENGTH=0 bc; }
+bc_many() { echo "scale=20; for (n = 1; n <= 65535; n++) sqrt(n)" | BC_LINE_LENGTH=0 bc; }
+ratio() { echo "$1 $2" | awk '{ if ($2 > 0) printf "%.1f", $1 / $2; else print "-" }'; }
+
+# The outputs first: the same digits as bc, the same bytes as the plain solver.
+run_in "$work/largest" "$solver"
+bc_root | tr -d '\n' >"$work/bc_digits"
+tr -d '\r\n' <"$work/largest/SQROOT.SOL" | cmp -s - "$work/bc_digits" ||
+    { echo "root_solver and bc differ on N = 65535, D = 10918" >&2; exit 1; }
+run_in "$work/many" "$solver"
+cp "$work/many/SQROOT.SOL" "$work/many_fast.SOL"
+run_in "$work/many" "$plain"
+cmp -s "$work/many/SQROOT.SOL" "$work/many_fast.SOL" ||
+    { echo "root_solver and root_solver_plain differ on the 65535 tests" >&2; exit 1; }
+
+bc_largest=$(median_time "$runs" bc_root)
+solver_largest=$(median_time "$runs" run_in "$work/largest" "$solver")
+plain_largest=$(median_time "$plain_runs" run_in "$work/largest" "$plain")
+bc_many_time=$(median_time "$runs" bc_many)
+solver_many=$(median_time "$runs" run_in "$work/many" "$solver")
+plain_many=$(median_time "$plain_runs" run_in "$work/many" "$plain")
+
+echo "root_solver benchmark (median wall seconds; runs: $runs, plain: $plain_runs)"
+printf '%-44s %10s %12s\n' "input / program" "seconds" "bc / this"
+printf '%-44s %10s %12s\n' "N=65535 D=10918: bc" "$bc_largest" "1.0"
+printf '%-44s %10s %12s\n' "N=65535 D=10918: root_solver" "$solver_largest" "$(ratio "$bc_largest" "$solver_largest")"
+printf '%-44s %10s %12s\n' "N=65535 D=10918: root_solver_plain" "$plain_largest" "$(ratio "$bc_largest" "$plain_largest")"
+printf '%-44s %10s %12s\n' "65535 tests D=20: bc" "$bc_many_time" "1.0"
+printf '%-44s %10s %12s\n' "65535 tests D=20: root_solver" "$solver_many" "$(ratio "$bc_many_time" "$solver_many")"
+printf '%-44s %10s %12s\n' "65535 tests D=20: root_solver_plain" "$plain_many" "$(ratio "$bc_many_time" "$plain_many")"
+echo "plain / root_solver: largest $(ratio "$plain_largest" "$solver_largest"), 65535 tests $(ratio "$plain_many" "$solver_many")"
