@@ -154,12 +154,12 @@ uint32_t without_top_zeros(const uint64_t* limbs, uint32_t count) {
 // than a split.
 constexpr uint32_t split_threshold = 32;
 
-// Scratch of the splits. A split of n limbs takes at most 4 (n / 2 + 1)
-// limbs for its sums and middle product before recursing on n / 2 + 1
-// limbs, so a product of up to max_packed_limbs limbs an operand needs less
-// than 4 max_packed_limbs + 16 limbs per level of recursion (at most 16);
-// cutting an unbalanced product into pieces takes 2 b_count limbs on top,
-// with b_count at most half of max_packed_limbs.
+// Scratch of the splits. A split of n limbs keeps its two sums and its
+// middle product, at most 4 (n / 2 + 1) limbs, below the scratch of the
+// products it calls, and cutting an unbalanced product into pieces keeps one
+// piece's product (2 b_count limbs). Over all the operand lengths a product
+// can have (8193 limbs together at most) that comes to under 22000 limbs;
+// the table leaves room to spare.
 constexpr uint32_t split_scratch_limbs = 5 * max_packed_limbs + 256;
 uint64_t split_scratch[split_scratch_limbs];
 

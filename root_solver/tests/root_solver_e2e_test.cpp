@@ -146,6 +146,24 @@ TEST(RootSolverLargest, N65535With10918PlacesCompletes) {
     EXPECT_EQ(result.solution.size(), 4 + 10918 + 2u);
 }
 
+// N = 1023 takes 16 steps from D = 10920 on and ends them with a
+// denominator of 32766 digits, the longest any test reaches: its remainder
+// scaled by 10 just fits 32767 words, at every one of the most places a
+// test can ask for. N = 1024 overflows in those 16 steps.
+TEST(RootSolverLargest, TheLongestDenominatorAtTheMostPlaces) {
+    SolverRun result = run_solver(one_test(1023, 21842));
+    expect_normal_end(result);
+    std::vector<std::string> written = split_lines(result.solution);
+    ASSERT_EQ(written.size(), 1u);
+    EXPECT_EQ(check_truncated_root(1023, 21842, written[0]), "");
+
+    result = run_solver(lines({"2", "1023", "10920", "1024", "10920"}));
+    expect_error_stop(result, 215);
+    written = split_lines(result.solution);
+    ASSERT_EQ(written.size(), 1u);
+    EXPECT_EQ(check_truncated_root(1023, 10920, written[0]), "");
+}
+
 TEST(RootSolverLargest, ProductsBeyond32767WordsStopWith215BeforeTheLine) {
     // 10919 places need a 16th Newton step, whose products are too long.
     SolverRun result = run_solver(lines({"3", "2", "3", "65535", "10919", "2", "3"}));
