@@ -205,9 +205,11 @@ uint16_t subtract_while_at_most(BigNatural& remainder, const BigNatural& divisor
     if (!is_at_most(divisor, remainder)) return 0;
     pack_number(remainder, packed_remainder);
     pack_number(divisor, packed_divisor);
-    // remainder < 2^a and divisor >= 2^(d - 1) bound the count by 2^(a - d + 1);
-    // remainder >= 2^(a - 1) and divisor < 2^d keep it at 2^(a - d - 1) or more.
-    if (packed_bit_length(packed_remainder) > packed_bit_length(packed_divisor) + 60) run_time_error(215);
+    // With a and d binary digits the count lies between 2^(a - d - 1) and
+    // 2^(a - d + 1): far above 65535 when a - d exceeds 60, and otherwise
+    // within the quotients `scale_and_divide` takes.
+    const uint32_t remainder_bits = packed_bit_length(packed_remainder);
+    if (remainder_bits > packed_bit_length(packed_divisor) + 60) run_time_error(215);
     const uint64_t count = scale_and_divide(packed_remainder, 1, packed_divisor);
     if (count > 65535) run_time_error(215);
     // The loop subtracts in the remainder's own array: same capacity, and
@@ -235,7 +237,9 @@ void extract_decimal_digits(BigNatural& remainder, const BigNatural& divisor, ui
     while (done < count) {
         const uint32_t left = count - done;
         uint32_t step = 1;
-        if (left > 1 && !test_each_digit) step = left - 1 < max_digits_per_step ? left - 1 : max_digits_per_step;
+        if (left > 1 && !test_each_digit) {
+            step = left - 1 < max_digits_per_step ? left - 1 : max_digits_per_step;
+        }
         length_before_last_step = packed_digit_length(packed_remainder);
         check_array_size(length_before_last_step + 1);
         uint64_t quotient = scale_and_divide(packed_remainder, powers_of_ten[step], packed_divisor);
