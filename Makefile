@@ -16,7 +16,11 @@ build-sanitized:
 	cmake -S . -B $(SANITIZE_DIR) -DCMAKE_BUILD_TYPE=Debug -DJUDGING_SANITIZE=ON -DJUDGING_WERROR=ON
 	cmake --build $(SANITIZE_DIR) -j $(JOBS)
 
-demo: build
+PROGRAMS = root_solver root_checker details_checker abc_checker
+
+demo:
+	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=Release -DJUDGING_WERROR=ON
+	cmake --build $(BUILD_DIR) -j $(JOBS) --target $(PROGRAMS)
 	sh examples/demo.sh $(BUILD_DIR)/bin demo
 
 test: build build-sanitized

@@ -62,9 +62,7 @@ TEST(ConsoleSignals, TheTerminalIsPutBackBeforeTheSignalEndsTheProgram) {
         EXPECT_EQ(run.signal_number, signal_number);
         EXPECT_TRUE(run.waited_for_key);
         EXPECT_TRUE(run.terminal_modes_unchanged) << signal_number;
-        const std::string reset = "\x1b[0m";
-        ASSERT_GE(run.terminal.size(), reset.size());
-        EXPECT_EQ(run.terminal.substr(run.terminal.size() - reset.size()), reset) << signal_number;
+        expect_colours_reset_at_exit(run);
     }
 }
 

@@ -524,3 +524,17 @@ ProgramRun run_under_terminal(const std::string& program, const std::string& fol
     close(master);
     return run;
 }
+
+void expect_clean_end_after_key_wait(const ProgramRun& run) {
+    EXPECT_EQ(run.exit_code, 0);
+    EXPECT_TRUE(run.waited_for_key);
+    EXPECT_TRUE(run.terminal_modes_unchanged);
+    EXPECT_EQ(run.standard_output, "");
+    EXPECT_EQ(run.standard_error, "");
+}
+
+void expect_colours_reset_at_exit(const ProgramRun& run) {
+    const std::string reset = "\x1b[0m";
+    ASSERT_GE(run.terminal.size(), reset.size());
+    EXPECT_EQ(run.terminal.substr(run.terminal.size() - reset.size()), reset);
+}

@@ -84,8 +84,20 @@ struct TerminalStream {
 };
 TerminalStream parse_terminal(const std::string& raw);
 
+// The runs of the stream that show text, without the empty ones that colour
+// changes leave between them.
+std::vector<ColouredRun> visible_runs(const std::string& raw);
+
 // All the text of a parsed stream, colours dropped (a helper for tests that
 // look for a message wherever its colour changes).
 std::string plain_text(const TerminalStream& stream);
+
+// A checker's ordinary end under a terminal: it waited for the key, ended
+// with exit code 0 after it, wrote nothing to its standard streams, and left
+// the terminal's modes as they were.
+void expect_clean_end_after_key_wait(const ProgramRun& run);
+
+// The last bytes on the terminal put its own colours back (SGR 0).
+void expect_colours_reset_at_exit(const ProgramRun& run);
 
 // Binary under test: a path from a compile definition, e.g. ABC_CHECKER_PATH.

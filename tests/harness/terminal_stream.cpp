@@ -148,3 +148,11 @@ std::string plain_text(const TerminalStream& stream) {
     for (const ColouredRun& run : stream.runs) text += run.text;
     return text;
 }
+
+std::vector<ColouredRun> visible_runs(const std::string& raw) {
+    std::vector<ColouredRun> runs;
+    for (const ColouredRun& run : parse_terminal(raw).runs) {
+        if (!run.text.empty()) runs.push_back(run);
+    }
+    return runs;
+}

@@ -21,15 +21,6 @@ std::string distinct_bytes(int count, char first = '0') {
     return text;
 }
 
-// The runs that show text, without the empty ones around colour changes.
-std::vector<ColouredRun> visible_runs(const std::string& raw) {
-    std::vector<ColouredRun> runs;
-    for (const ColouredRun& run : parse_terminal(raw).runs) {
-        if (!run.text.empty()) runs.push_back(run);
-    }
-    return runs;
-}
-
 // The digits 0 to 9 over and over, count bytes of them.
 std::string decimal_digits(int count) {
     std::string text;
@@ -150,8 +141,7 @@ TEST(AbcCheckerOnTerminal, ClearsTheScreenAndColoursTheFirstPair) {
         EXPECT_EQ(piece.background, 40);
         EXPECT_FALSE(piece.blink);
     }
-    // The terminal's own colours come back at the end.
-    EXPECT_EQ(run.terminal.substr(run.terminal.size() - 4), "\x1b[0m");
+    expect_colours_reset_at_exit(run);
 }
 
 TEST(AbcCheckerOnTerminal, EscapeSequencesInTheAnswerAreShownAsText) {

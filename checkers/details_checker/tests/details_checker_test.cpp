@@ -284,15 +284,6 @@ TEST(DetailsChecker, HeaderThatIsNoNumberStopsWithRunTimeError106) {
     expect_run_time_error(first_test, 106);
 }
 
-// Runs that show text, without the empty ones around colour changes.
-std::vector<ColouredRun> visible_runs(const std::string& raw) {
-    std::vector<ColouredRun> runs;
-    for (const ColouredRun& run : parse_terminal(raw).runs) {
-        if (!run.text.empty()) runs.push_back(run);
-    }
-    return runs;
-}
-
 ProgramRun judge_on_terminal(const std::string& reference_text, const std::string* solution_text,
                              const TerminalScript& script = {}) {
     std::string folder = make_scratch_folder();
@@ -301,18 +292,10 @@ ProgramRun judge_on_terminal(const std::string& reference_text, const std::strin
     return run_under_terminal(program, folder, script);
 }
 
-void expect_ends_after_key_wait(const ProgramRun& run) {
-    EXPECT_EQ(run.exit_code, 0);
-    EXPECT_TRUE(run.waited_for_key);
-    EXPECT_TRUE(run.terminal_modes_unchanged);
-    EXPECT_EQ(run.standard_output, "");
-    EXPECT_EQ(run.standard_error, "");
-}
-
 TEST(DetailsCheckerOnTerminal, PassLinesMagentaReportYellowAfterTheLastTest) {
     const std::string solution = "2 1 3\r\n2\r\n";
     ProgramRun run = judge_on_terminal(one_test, &solution);
-    expect_ends_after_key_wait(run);
+    expect_clean_end_after_key_wait(run);
     std::vector<ColouredRun> runs = visible_runs(run.terminal);
     ASSERT_EQ(runs.size(), 2u);
     EXPECT_EQ(runs[0].foreground, 35);
@@ -321,13 +304,13 @@ TEST(DetailsCheckerOnTerminal, PassLinesMagentaReportYellowAfterTheLastTest) {
     EXPECT_EQ(runs[1].foreground, 93);
     EXPECT_EQ(runs[1].background, 40);
     EXPECT_EQ(runs[1].text, report({10}));
-    EXPECT_EQ(run.terminal.substr(run.terminal.size() - 4), "\x1b[0m");
+    expect_colours_reset_at_exit(run);
 }
 
 TEST(DetailsCheckerOnTerminal, FaultAndItsReportStayMagenta) {
     const std::string solution = "2 1 3\r\n2\r\n2 1 2\r\n2\r\n";
     ProgramRun run = judge_on_terminal(reference(2, {three_by_three(), three_by_three()}), &solution);
-    expect_ends_after_key_wait(run);
+    expect_clean_end_after_key_wait(run);
     std::vector<ColouredRun> runs = visible_runs(run.terminal);
     ASSERT_EQ(runs.size(), 1u);
     EXPECT_EQ(runs[0].foreground, 35);
@@ -337,7 +320,7 @@ TEST(DetailsCheckerOnTerminal, FaultAndItsReportStayMagenta) {
 
 TEST(DetailsCheckerOnTerminal, MissingSolutionFileInMagenta) {
     ProgramRun run = judge_on_terminal(one_test, nullptr);
-    expect_ends_after_key_wait(run);
+    expect_clean_end_after_key_wait(run);
     std::vector<ColouredRun> runs = visible_runs(run.terminal);
     ASSERT_EQ(runs.size(), 1u);
     EXPECT_EQ(runs[0].foreground, 35);

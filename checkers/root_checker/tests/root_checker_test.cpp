@@ -319,21 +319,6 @@ void expect_runs(const ProgramRun& run, const std::vector<Shown>& expected) {
     }
 }
 
-// A run that sent colours gives the terminal its own colours back as it ends.
-void expect_colours_reset_at_exit(const ProgramRun& run) {
-    const std::string reset = "\x1b[0m";
-    ASSERT_GE(run.terminal.size(), reset.size());
-    EXPECT_EQ(run.terminal.substr(run.terminal.size() - reset.size()), reset);
-}
-
-void expect_ended_after_key(const ProgramRun& run) {
-    EXPECT_EQ(run.exit_code, 0);
-    EXPECT_TRUE(run.waited_for_key);
-    EXPECT_TRUE(run.terminal_modes_unchanged);
-    EXPECT_EQ(run.standard_output, "");
-    EXPECT_EQ(run.standard_error, "");
-}
-
 constexpr int red = 31;
 constexpr int yellow = 93;
 constexpr int white = 97;
@@ -343,7 +328,7 @@ TEST(RootCheckerTerminal, VerdictsInRedAndTheFinalReportInYellow) {
     write_file(folder, "SQROOT.ORI", reference_file({{10, "1.414"}, {20, "2.000"}}));
     write_file(folder, "SQROOT.SOL", "1.414\r\n2.001\r\n");
     const ProgramRun run = run_under_terminal(ROOT_CHECKER_PATH, folder);
-    expect_ended_after_key(run);
+    expect_clean_end_after_key_wait(run);
     expect_runs(run, {{red, passed(1) + wrong_character(2)}, {yellow, report({10, 0})}});
     expect_colours_reset_at_exit(run);
 }
@@ -353,7 +338,7 @@ TEST(RootCheckerTerminal, ReportOfACutShortRunStaysRed) {
     write_file(folder, "SQROOT.ORI", reference_file({{10, "1.414"}, {20, "2.000"}}));
     write_file(folder, "SQROOT.SOL", "1.414\r\n\r\n");
     const ProgramRun run = run_under_terminal(ROOT_CHECKER_PATH, folder);
-    expect_ended_after_key(run);
+    expect_clean_end_after_key_wait(run);
     expect_runs(run, {{red, passed(1) + empty_line + report({10})}});
     expect_colours_reset_at_exit(run);
 }
@@ -362,7 +347,7 @@ TEST(RootCheckerTerminal, MissingSolutionIsReportedInTheColourFoundAtStart) {
     const std::string folder = make_scratch_folder();
     write_file(folder, "SQROOT.ORI", reference_file({{10, "1.414"}}));
     const ProgramRun run = run_under_terminal(ROOT_CHECKER_PATH, folder);
-    expect_ended_after_key(run);
+    expect_clean_end_after_key_wait(run);
     expect_runs(run, {{0, "Помилка при відкритті файлу SQROOT.SOL\r\n" + report({})}});
 }
 
