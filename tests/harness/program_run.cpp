@@ -256,6 +256,10 @@ void watch_child(Watch& watch, ProgramRun& run) {
     const Clock::time_point start = Clock::now();
     const Clock::time_point deadline = start + std::chrono::milliseconds(watch.time_limit_ms);
     Clock::time_point last_output = start;
+    // A program still starting up (slow under sanitizers on a loaded machine)
+    // is quiet too: only a program that has shown something and then gone
+    // quiet is taken to wait for its key.
+    bool any_output = false;
     bool keys_sent = false;
     for (;;) {
         int status = 0;
@@ -279,7 +283,7 @@ void watch_child(Watch& watch, ProgramRun& run) {
             record_status(run, status);
             break;
         }
-        if (watch.script != nullptr && !keys_sent &&
+        if (watch.script != nullptr && !keys_sent && any_output &&
             now - last_output >= std::chrono::milliseconds(watch.script->quiet_ms)) {
             // Output quiet and the program not ended (just checked): the key wait.
             keys_sent = true;
@@ -308,6 +312,7 @@ void watch_child(Watch& watch, ProgramRun& run) {
             for (;;) {
                 const ReadResult result = read_some(stream);
                 if (result == ReadResult::data) {
+                    any_output = true;
                     last_output = Clock::now();
                     continue;
                 }

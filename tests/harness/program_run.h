@@ -59,8 +59,9 @@ struct TerminalScript {
 // /dev/tty); fd 0 stays the pty unless the script says otherwise. The pty
 // starts in ordinary cooked mode (echo, icanon, isig, icrnl, opost|onlcr)
 // with 80x25 window size. Reads the master continuously.
-// After the output has been quiet for quiet_ms: if the program still runs it
-// is waiting for a key: set waited_for_key, type the script's keys (or Ctrl-C).
+// Once the program has written something and its output has then been quiet
+// for quiet_ms: if the program still runs it is waiting for a key: set
+// waited_for_key, type the script's keys (or Ctrl-C, or send the signal).
 // Waits for exit (30 s limit), drains the master, compares the termios.
 ProgramRun run_under_terminal(const std::string& program, const std::string& folder,
                               const TerminalScript& script = {});
