@@ -9,39 +9,15 @@
 
 #include "big_natural.h"
 #include "console.h"
+#include "solver_input.h"
 #include "solver_state.h"
 #include "text_file.h"
 
 namespace {
 
-// A number of SQROOT.DAT: the first token of its line, kept as its low 16
-// bits; the rest of the line is passed over.
-uint16_t read_number_line() {
-    const int32_t value = read_integer(data_file);
-    skip_line(data_file);
-    return static_cast<uint16_t>(static_cast<uint32_t>(value) & 0xFFFF);
-}
-
-// One step of the 16-bit unsigned arithmetic of m: a result above 65535
-// stops the program with run-time error 215.
-uint16_t within_16_bits(uint32_t value) {
-    if (value > 65535) run_time_error(215);
-    return static_cast<uint16_t>(value);
-}
-
-// The starting fraction and the number of Newton steps. Each step roughly
-// doubles the correct binary digits, and m bounds the digits the test needs.
+// The starting fraction 2^(bit_length div 2) / 1 and the number of steps.
 void choose_starting_point() {
-    bit_length = 0;
-    for (uint16_t rest = radicand; rest != 0; rest = static_cast<uint16_t>(rest >> 1)) ++bit_length;
-    initial_guess = static_cast<uint16_t>(1u << (bit_length / 2));
-
-    uint16_t needed = within_16_bits(3u * decimal_places);
-    needed = within_16_bits(uint32_t{needed} + bit_length / 2);
-    needed = within_16_bits(uint32_t{needed} + 4);
-    iteration_count = 0;
-    while ((uint32_t{1} << iteration_count) < needed) ++iteration_count;
-
+    choose_step_count();
     set_from_word(numerator, initial_guess);
     set_from_word(denominator, 1);
     set_from_word(next_numerator, 0);
