@@ -220,9 +220,9 @@ int read_key_byte() {
     }
 }
 
-// Scan code of the key whose escape sequence starts with ESC introducer.
-// The final byte and, for ESC [ sequences, the number before "~" name it.
-uint8_t scan_code_of_sequence(int introducer) {
+// Scan code of the key whose escape sequence follows ESC [ or ESC O: the
+// final byte names it, or, before a "~", the number in front of it.
+uint8_t scan_code_of_sequence() {
     int number = 0;
     for (;;) {
         int byte = read_following_byte();
@@ -247,7 +247,6 @@ uint8_t scan_code_of_sequence(int introducer) {
             case '~': break;
             default: return 0;
         }
-        (void)introducer;
         switch (number) {
             case 1: case 7: return 71;   // Home
             case 2: return 82;           // Insert
@@ -372,7 +371,7 @@ uint8_t wait_key() {
             console.pending_key = next;  // Alt and a key: Esc, then the key
             return 27;
         }
-        console.pending_scan_code = scan_code_of_sequence(next);
+        console.pending_scan_code = scan_code_of_sequence();
         return 0;
     }
     if (byte == 127) return 8;  // Backspace
