@@ -240,18 +240,21 @@ uint8_t read_char(TextFile& file) {
     return static_cast<uint8_t>(byte);
 }
 
-void skip_line(TextFile& file) {
+void skip_to_line_end(TextFile& file) {
     for (;;) {
         BufferedBytes window = buffered_bytes(file);
         if (window.count == 0) return;
         uint32_t offset = find_line_end(window.bytes, window.count);
         consume_bytes(file, offset);
-        if (offset == window.count) continue;
-        if (window.bytes[offset] == end_of_text) return;
-        consume_byte(file);  // the CR
-        if (peek_byte(file) == line_feed) consume_byte(file);
-        return;
+        if (offset < window.count) return;
     }
+}
+
+void skip_line(TextFile& file) {
+    skip_to_line_end(file);
+    if (peek_byte(file) != carriage_return) return;  // a 26 or the physical end
+    consume_byte(file);
+    if (peek_byte(file) == line_feed) consume_byte(file);
 }
 
 bool at_end_of_file(TextFile& file) {

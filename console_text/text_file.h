@@ -71,6 +71,9 @@ int32_t read_integer(TextFile& file);
 ShortString read_string(TextFile& file, int capacity = short_string_capacity);
 uint8_t read_char(TextFile& file);
 void skip_line(TextFile& file);
+// Passes over bytes until the file is at a line end; the CR or 26 there
+// stays unread.
+void skip_to_line_end(TextFile& file);
 bool at_end_of_file(TextFile& file);
 bool at_end_of_line(TextFile& file);
 

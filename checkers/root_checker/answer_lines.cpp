@@ -71,18 +71,3 @@ LastPair compare_answer_lines(TextFile& reference, TextFile& solution) {
     }
     return last;
 }
-
-void discard_rest_of_answer_line(TextFile& reference) {
-    for (;;) {
-        BufferedBytes window = buffered_bytes(reference);
-        if (window.count == 0) return;  // the physical end ends the line
-        const void* carriage = std::memchr(window.bytes, carriage_return, window.count);
-        uint32_t before_carriage =
-            carriage ? static_cast<uint32_t>(static_cast<const uint8_t*>(carriage) - window.bytes) : window.count;
-        const void* mark = std::memchr(window.bytes, end_of_text, before_carriage);
-        uint32_t before_end =
-            mark ? static_cast<uint32_t>(static_cast<const uint8_t*>(mark) - window.bytes) : before_carriage;
-        consume_bytes(reference, before_end);
-        if (before_end < window.count) return;
-    }
-}

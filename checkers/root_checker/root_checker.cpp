@@ -77,11 +77,11 @@ void RootCheckerTraits::judge_test() {
         // A CR read as reference_char was an empty reference line's own end:
         // passing on to the next line end would swallow the next test's
         // points line. A 26 is no such end and the usual rule applies.
-        if (reference_char != carriage_return) discard_rest_of_answer_line(frame.reference_file);
+        if (reference_char != carriage_return) skip_to_line_end(frame.reference_file);
     } else if (solution_ended) {
         write_verdict(too_short_prefix, test, &too_short_suffix);
         skip_line(frame.solution_file);
-        discard_rest_of_answer_line(frame.reference_file);
+        skip_to_line_end(frame.reference_file);
     } else {
         // The reference line ended and the contestant's goes on; the
         // reference stays at its line end for the next points value.

@@ -65,7 +65,7 @@ Outcome judge(const std::string& folder, bool in_bulk) {
     Outcome outcome;
     outcome.last = in_bulk ? compare_answer_lines(*reference, *solution) : compare_one_by_one(*reference, *solution);
     if (in_bulk) {
-        discard_rest_of_answer_line(*reference);
+        skip_to_line_end(*reference);
     } else {
         discard_one_by_one(*reference);
     }
