@@ -382,6 +382,21 @@ struct Pipe {
     int write_end = -1;
 };
 
+// The program's ends of its streams: the parent closes them once it has
+// forked, so that it sees the pipes close when the program ends.
+void close_program_ends(int& null_input, Pipe& output, Pipe& error) {
+    close_if_open(null_input);
+    close_if_open(output.write_end);
+    close_if_open(error.write_end);
+}
+
+// Every descriptor of the run's streams, when the program cannot be started.
+void close_all_streams(int& null_input, Pipe& output, Pipe& error) {
+    close_program_ends(null_input, output, error);
+    close_if_open(output.read_end);
+    close_if_open(error.read_end);
+}
+
 bool open_pipe(Pipe& pipe_ends) {
     int fds[2];
     if (pipe2(fds, O_CLOEXEC) != 0) {
@@ -407,11 +422,7 @@ ProgramRun run_without_terminal(const std::string& program, const std::string& f
     int null_input = clear_of_standard_streams(open("/dev/null", O_RDONLY | O_CLOEXEC));
     if (null_input < 0 || !open_pipe(output) || !open_pipe(error)) {
         ADD_FAILURE() << "cannot prepare the run's streams";
-        close_if_open(null_input);
-        close_if_open(output.read_end);
-        close_if_open(output.write_end);
-        close_if_open(error.read_end);
-        close_if_open(error.write_end);
+        close_all_streams(null_input, output, error);
         return run;
     }
     const ChildSetup setup{program.c_str(), folder.c_str(), null_input, output.write_end,
@@ -422,13 +433,10 @@ ProgramRun run_without_terminal(const std::string& program, const std::string& f
         setsid();
         exec_child(setup);
     }
-    close_if_open(null_input);
-    close_if_open(output.write_end);
-    close_if_open(error.write_end);
+    close_program_ends(null_input, output, error);
     if (child < 0) {
         ADD_FAILURE() << "fork: " << std::strerror(errno);
-        close_if_open(output.read_end);
-        close_if_open(error.read_end);
+        close_all_streams(null_input, output, error);
         return run;
     }
 
@@ -478,11 +486,7 @@ ProgramRun run_under_terminal(const std::string& program, const std::string& fol
     if ((script.standard_input_from_null && null_input < 0) || !open_pipe(output) ||
         !open_pipe(error)) {
         ADD_FAILURE() << "cannot prepare the run's streams";
-        close_if_open(null_input);
-        close_if_open(output.read_end);
-        close_if_open(output.write_end);
-        close_if_open(error.read_end);
-        close_if_open(error.write_end);
+        close_all_streams(null_input, output, error);
         close(master);
         close(slave);
         return run;
@@ -496,14 +500,11 @@ ProgramRun run_under_terminal(const std::string& program, const std::string& fol
         if (login_tty(slave) != 0) _exit(125);
         exec_child(setup);
     }
-    close_if_open(null_input);
-    close_if_open(output.write_end);
-    close_if_open(error.write_end);
+    close_program_ends(null_input, output, error);
     close(slave);  // else the master never sees the slave close
     if (child < 0) {
         ADD_FAILURE() << "fork: " << std::strerror(errno);
-        close_if_open(output.read_end);
-        close_if_open(error.read_end);
+        close_all_streams(null_input, output, error);
         close(master);
         return run;
     }
