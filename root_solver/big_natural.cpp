@@ -95,9 +95,7 @@ void set_from_word(BigNatural& number, uint16_t value) {
         words[i] = static_cast<uint16_t>(rest & digit_mask);
         rest >>= digit_bits;
     }
-    number.digits = words;
-    number.capacity = static_cast<uint16_t>(digit_count);
-    number.length = static_cast<uint16_t>(digit_count);
+    replace_array(number, words, digit_count);  // the top digit is not 0
 }
 
 void multiply(const BigNatural& a, const BigNatural& b, BigNatural& result) {
@@ -185,9 +183,7 @@ void copy_to(const BigNatural& source, BigNatural& target) {
     release_array(target);
     uint16_t* words = allocate_words(source.length);
     if (source.length > 0) std::memcpy(words, source.digits, source.length * sizeof(uint16_t));
-    target.digits = words;
-    target.capacity = source.length;
-    target.length = source.length;
+    replace_array(target, words, source.length);
 }
 
 bool is_at_most(const BigNatural& a, const BigNatural& b) {

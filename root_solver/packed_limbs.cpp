@@ -24,9 +24,13 @@ WideUnsigned bits_from(const PackedNumber& number, uint32_t shift) {
     return bits;
 }
 
-void drop_zero_limbs(PackedNumber& number) {
-    while (number.count > 0 && number.limbs[number.count - 1] == 0) --number.count;
+// The limb count without the zero limbs at the top.
+uint32_t without_top_zeros(const uint64_t* limbs, uint32_t count) {
+    while (count > 0 && limbs[count - 1] == 0) --count;
+    return count;
 }
+
+void drop_zero_limbs(PackedNumber& number) { number.count = without_top_zeros(number.limbs, number.count); }
 
 void set_packed(PackedNumber& number, WideUnsigned value) {
     number.count = 0;
@@ -53,12 +57,18 @@ inline uint64_t subtract_limb(uint64_t& limb, uint64_t amount, uint64_t borrow) 
     return difference >> 63;
 }
 
-// target := target - subtrahend. Precondition: subtrahend <= target.
-void subtract_packed(PackedNumber& target, const PackedNumber& subtrahend) {
+// target[0 .. target_count) -= part[0 .. part_count).
+// Precondition: part <= target, part_count <= target_count.
+void subtract_limbs_in_place(uint64_t* target, uint32_t target_count, const uint64_t* part, uint32_t part_count) {
     uint64_t borrow = 0;
     uint32_t i = 0;
-    for (; i < subtrahend.count; ++i) borrow = subtract_limb(target.limbs[i], subtrahend.limbs[i], borrow);
-    for (; borrow != 0 && i < target.count; ++i) borrow = subtract_limb(target.limbs[i], 0, borrow);
+    for (; i < part_count; ++i) borrow = subtract_limb(target[i], part[i], borrow);
+    for (; borrow != 0 && i < target_count; ++i) borrow = subtract_limb(target[i], 0, borrow);
+}
+
+// target := target - subtrahend. Precondition: subtrahend <= target.
+void subtract_packed(PackedNumber& target, const PackedNumber& subtrahend) {
+    subtract_limbs_in_place(target.limbs, target.count, subtrahend.limbs, subtrahend.count);
     drop_zero_limbs(target);
 }
 
@@ -119,15 +129,6 @@ uint32_t add_limbs(const uint64_t* a, uint32_t a_count, const uint64_t* b, uint3
     return a_count + 1;
 }
 
-// target[0 .. target_count) -= part[0 .. part_count).
-// Precondition: part <= target, part_count <= target_count.
-void subtract_limbs_in_place(uint64_t* target, uint32_t target_count, const uint64_t* part, uint32_t part_count) {
-    uint64_t borrow = 0;
-    uint32_t i = 0;
-    for (; i < part_count; ++i) borrow = subtract_limb(target[i], part[i], borrow);
-    for (; borrow != 0 && i < target_count; ++i) borrow = subtract_limb(target[i], 0, borrow);
-}
-
 // target[0 .. target_count) += part[0 .. part_count).
 // Precondition: the sum fits target_count limbs, part_count <= target_count.
 void add_limbs_in_place(uint64_t* target, uint32_t target_count, const uint64_t* part, uint32_t part_count) {
@@ -143,11 +144,6 @@ void add_limbs_in_place(uint64_t* target, uint32_t target_count, const uint64_t*
         target[i] = value & limb_mask;
         carry = value >> limb_bits;
     }
-}
-
-uint32_t without_top_zeros(const uint64_t* limbs, uint32_t count) {
-    while (count > 0 && limbs[count - 1] == 0) --count;
-    return count;
 }
 
 // Below this many limbs in the shorter operand the column product is faster
