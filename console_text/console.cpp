@@ -109,18 +109,22 @@ int append_utf8(char* out, char32_t glyph) {
     return 3;
 }
 
+// The sequence that brings the terminal to text_attribute, when it shows
+// another one; returns the bytes appended to out (room for 24).
+int append_attribute_change(char* out) {
+    if (console.shown_attribute == text_attribute) return 0;
+    console.shown_attribute = text_attribute;
+    console.colours_sent = true;
+    return append_attribute_sequence(out, text_attribute);
+}
+
 bool acts_on_cursor(uint8_t byte) { return byte == 7 || byte == 8 || byte == 10 || byte == 13; }
 
 // Shows bytes as they are, bypassing the break test: used by the break itself.
 void show_bytes(const uint8_t* bytes, uint32_t count) {
     char out[write_block_size * 3 + 32];
-    int used = 0;
     bool on_terminal = console.terminal >= 0;
-    if (on_terminal && console.shown_attribute != text_attribute) {
-        used += append_attribute_sequence(out, text_attribute);
-        console.shown_attribute = text_attribute;
-        console.colours_sent = true;
-    }
+    int used = on_terminal ? append_attribute_change(out) : 0;
     for (uint32_t i = 0; i < count; ++i) {
         uint8_t byte = bytes[i];
         if (acts_on_cursor(byte)) {
@@ -341,12 +345,7 @@ void clear_screen() {
     if (break_pending) end_with_break();
     if (console.terminal < 0) return;
     char out[32];
-    int used = 0;
-    if (console.shown_attribute != text_attribute) {
-        used = append_attribute_sequence(out, text_attribute);
-        console.shown_attribute = text_attribute;
-        console.colours_sent = true;
-    }
+    int used = append_attribute_change(out);
     std::memcpy(out + used, "\x1b[2J\x1b[H", 7);
     write_all(console.terminal, out, static_cast<size_t>(used + 7));
 }

@@ -165,18 +165,15 @@ void create_for_writing(TextFile& file, const char* name) {
 void close_file(TextFile& file) {
     if (file.mode == FileMode::closed) run_time_error(103);
     if (file.mode == FileMode::writing) {
-        output_busy = 1;
-        std::atomic_signal_fence(std::memory_order_seq_cst);
+        begin_output(file);
         hand_over_output(file);
         forget_output_file(file);
-        std::atomic_signal_fence(std::memory_order_seq_cst);
-        output_busy = 0;
+        end_output(file);
     }
     int descriptor = file.descriptor;
     bool is_disk = file.kind == FileKind::disk;
     reset_file(file, FileMode::closed, -1);
     if (is_disk && close(descriptor) != 0 && errno != EINTR) run_time_error(error_number_of(errno));
-    if (immediate_break_deferred) end_after_deferred_break();
 }
 
 int refill_read_buffer(TextFile& file) {
