@@ -1,0 +1,20 @@
+// What each run-time error number means, for the places where the jury looks
+// for it: the programs' --help, the manual pages and the jury tool. The
+// report of a stopped program shows the number only; this table is the one
+// place that explains it. Texts are UTF-8 Ukrainian.
+#pragma once
+
+#include <cstdint>
+
+struct RunTimeErrorMeaning {
+    uint8_t number;
+    const char* meaning;       // what the number stands for
+    const char* usual_cause;   // what usually brings a program of this package there
+};
+
+// Every number a program of this package can stop with, in ascending order.
+extern const RunTimeErrorMeaning run_time_error_meanings[];
+extern const int run_time_error_meaning_count;
+
+// The entry of number, or nullptr for a number no program stops with.
+const RunTimeErrorMeaning* find_run_time_error_meaning(int number);
