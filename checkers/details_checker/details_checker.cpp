@@ -12,6 +12,7 @@
 #include "checker_frame.h"
 #include "code_page.h"
 #include "console.h"
+#include "detail_fields.h"
 #include "details_state.h"
 #include "short_string.h"
 #include "text_file.h"
@@ -34,9 +35,6 @@ constexpr ShortString too_many_tests = cp1125("Файл DETAILS.ORI містит
 constexpr ShortString too_many_details = cp1125(" у файлі DETAILS.ORI має більше 50 деталей");
 }  // namespace message
 
-constexpr uint8_t row_separator = ',';
-constexpr uint8_t detail_separator = ' ';
-
 // Numbers of the reference are kept as their low 16 bits, unsigned.
 uint16_t low_16_bits(int32_t value) { return static_cast<uint16_t>(value); }
 
@@ -58,23 +56,6 @@ uint16_t low_16_bits(int32_t value) { return static_cast<uint16_t>(value); }
     end_message_and_report();
 }
 
-// Cuts the first field off line_buffer: the bytes before the first
-// separator, which leave the buffer together with it. Without a separator
-// the field is empty and the buffer stays as it is, so an unclosed tail
-// (a line cut at 255 bytes) is never taken as a number.
-ShortString take_field(uint8_t separator) {
-    int16_t position = find_substring(single_byte_string(separator), line_buffer);
-    ShortString field = copy_substring(line_buffer, 1, static_cast<int16_t>(position - 1));
-    delete_substring(line_buffer, 1, position);
-    return field;
-}
-
-// The line's separator goes after its last field so that it is closed like
-// the others; a line of 255 bytes has no room for it.
-void close_last_field(uint8_t separator) {
-    line_buffer = concatenate(line_buffer, single_byte_string(separator));
-}
-
 void read_next_line(TextFile& file) {
     line_buffer = read_string(file, short_string_capacity);
     skip_line(file);
@@ -94,9 +75,9 @@ void read_test_header() {
 void read_time_rows() {
     for (int machine = 1; machine <= detail_count; ++machine) {
         read_next_line(frame.reference_file);
-        close_last_field(row_separator);
+        close_last_field(line_buffer, row_separator);
         for (int detail = 1; detail <= detail_count; ++detail) {
-            time_table[machine][detail] = low_16_bits(parse_integer(take_field(row_separator)).value);
+            time_table[machine][detail] = low_16_bits(parse_integer(take_field(line_buffer, row_separator)).value);
         }
     }
 }
@@ -106,7 +87,7 @@ void read_time_rows() {
 void judge_detail_line() {
     if (at_end_of_file(frame.solution_file)) fail_with(message::file_ended);
     read_next_line(frame.solution_file);
-    close_last_field(detail_separator);
+    close_last_field(line_buffer, detail_separator);
     ++solution_line;
 
     for (int machine = 1; machine <= detail_count; ++machine) {
@@ -115,7 +96,7 @@ void judge_detail_line() {
             write_integer(console_output, solution_line);
             fail_with(message::line_ended);
         }
-        Conversion detail_number = parse_integer(take_field(detail_separator));
+        Conversion detail_number = parse_integer(take_field(line_buffer, detail_separator));
         int32_t detail = detail_number.value;
         if (detail_number.error_at != 0 || detail < 1 || detail > detail_count) fail_in_solution_line();
         if (detail_taken[detail]) {

@@ -1,0 +1,42 @@
+// The jury tool's subcommands. Each returns the tool's exit code: 0 when all
+// is well, 1 when it found a problem (check) or a total is missing (judge),
+// 2 when it could not do its work.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "tasks.h"
+
+inline constexpr int exit_all_well = 0;
+inline constexpr int exit_problems_found = 1;
+inline constexpr int exit_cannot_work = 2;
+
+struct CheckOptions {
+    std::optional<std::filesystem::path> folder;  // none: the current folder, paths shown as bare names
+};
+int run_check(const CheckOptions& options);
+
+struct SolveOptions {
+    Task task = Task::sqroot;
+    std::optional<std::filesystem::path> folder;
+};
+int run_solve(const SolveOptions& options);
+
+enum class LineEnds { as_is, crlf };
+
+struct JudgeOptions {
+    Task task = Task::sqroot;
+    std::filesystem::path reference_folder;
+    std::vector<std::filesystem::path> contestant_folders;
+    LineEnds line_ends = LineEnds::as_is;
+    double time_limit_seconds = 10;
+    unsigned jobs = 0;  // 0: the number of cores
+    std::uintmax_t max_size = 64u << 20;
+    std::optional<std::filesystem::path> csv_file;
+    std::optional<std::filesystem::path> json_file;
+};
+int run_judge(const JudgeOptions& options);

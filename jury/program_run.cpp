@@ -1,0 +1,147 @@
+// fork and exec of a judging program with its streams on pipes, read with
+// poll until both close or the time limit passes.
+#include "program_run.h"
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "run_time_errors.h"
+
+namespace {
+
+struct Pipe {
+    int read_end = -1;
+    int write_end = -1;
+};
+
+Pipe open_pipe() {
+    int ends[2];
+    if (pipe2(ends, O_CLOEXEC) != 0) return {};
+    return {ends[0], ends[1]};
+}
+
+void close_quietly(int& descriptor) {
+    if (descriptor >= 0) close(descriptor);
+    descriptor = -1;
+}
+
+// In the child, between fork and exec: only async-signal-safe calls.
+[[noreturn]] void become_program(const char* program, const char* folder, int output, int error) {
+    setsid();
+    sigset_t none;
+    sigemptyset(&none);
+    sigprocmask(SIG_SETMASK, &none, nullptr);
+    for (int signal_number : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGTSTP}) signal(signal_number, SIG_DFL);
+    int input = open("/dev/null", O_RDONLY);
+    if (input < 0 || dup2(input, 0) < 0 || dup2(output, 1) < 0 || dup2(error, 2) < 0 || chdir(folder) != 0) _exit(127);
+    char* const arguments[] = {const_cast<char*>(program), nullptr};
+    execv(program, arguments);
+    _exit(127);
+}
+
+void keep_bytes(std::string& kept, const char* bytes, size_t count) {
+    size_t room = kept_stream_bytes > kept.size() ? kept_stream_bytes - kept.size() : 0;
+    kept.append(bytes, count < room ? count : room);
+}
+
+}  // namespace
+
+ProgramEnd run_unattended(const std::filesystem::path& program, const std::filesystem::path& folder,
+                          std::chrono::milliseconds time_limit) {
+    ProgramEnd end;
+    Pipe output = open_pipe();
+    Pipe error = open_pipe();
+    if (output.read_end < 0 || error.read_end < 0) {
+        close_quietly(output.read_end), close_quietly(output.write_end);
+        close_quietly(error.read_end), close_quietly(error.write_end);
+        return end;
+    }
+    pid_t child = fork();
+    if (child == 0) become_program(program.c_str(), folder.c_str(), output.write_end, error.write_end);
+    close_quietly(output.write_end);
+    close_quietly(error.write_end);
+    if (child < 0) {
+        close_quietly(output.read_end);
+        close_quietly(error.read_end);
+        return end;
+    }
+
+    const auto deadline = std::chrono::steady_clock::now() + time_limit;
+    bool out_of_time = false;
+    while (output.read_end >= 0 || error.read_end >= 0) {
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0) {
+            out_of_time = true;
+            kill(-child, SIGKILL);
+            break;
+        }
+        struct pollfd streams[2] = {{output.read_end, POLLIN, 0}, {error.read_end, POLLIN, 0}};
+        int ready = poll(streams, 2, static_cast<int>(left.count()));
+        if (ready < 0 && errno != EINTR) break;
+        for (int k = 0; k < 2 && ready > 0; ++k) {
+            if (streams[k].fd < 0 || streams[k].revents == 0) continue;
+            int& descriptor = k == 0 ? output.read_end : error.read_end;
+            std::string& kept = k == 0 ? end.standard_output : end.console_text;
+            char bytes[8192];
+            ssize_t received = read(descriptor, bytes, sizeof bytes);
+            if (received > 0) {
+                keep_bytes(kept, bytes, static_cast<size_t>(received));
+            } else if (received == 0 || errno != EINTR) {
+                close_quietly(descriptor);
+            }
+        }
+    }
+    close_quietly(output.read_end);
+    close_quietly(error.read_end);
+
+    int status = 0;
+    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    // A program that closed its streams early and then hung is killed at
+    // the limit all the same: the wait above would not return otherwise.
+    if (out_of_time) {
+        end.kind = ProgramEnd::Kind::out_of_time;
+    } else if (WIFEXITED(status)) {
+        end.kind = WEXITSTATUS(status) == 127 ? ProgramEnd::Kind::not_started : ProgramEnd::Kind::exited;
+        end.exit_code = WEXITSTATUS(status);
+    } else if (WIFSIGNALED(status)) {
+        end.kind = ProgramEnd::Kind::signalled;
+        end.signal_number = WTERMSIG(status);
+    }
+    return end;
+}
+
+int run_time_error_of(const ProgramEnd& end) {
+    if (end.kind != ProgramEnd::Kind::exited || end.exit_code == 0 || end.exit_code == 255) return 0;
+    if (end.standard_output.find("Runtime error ") == std::string::npos) return 0;
+    return end.exit_code;
+}
+
+std::string describe_end(const ProgramEnd& end) {
+    switch (end.kind) {
+        case ProgramEnd::Kind::not_started:
+            return "програму не вдалося запустити";
+        case ProgramEnd::Kind::out_of_time:
+            return "перевищено ліміт часу, програму зупинено";
+        case ProgramEnd::Kind::signalled:
+            if (const char* name = sigabbrev_np(end.signal_number)) {
+                return "програма аварійно завершилася сигналом SIG" + std::string(name);
+            }
+            return "програма аварійно завершилася сигналом " + std::to_string(end.signal_number);
+        case ProgramEnd::Kind::exited:
+            break;
+    }
+    if (int number = run_time_error_of(end); number != 0) {
+        std::string text = "помилка виконання " + std::to_string(number);
+        if (const RunTimeErrorMeaning* meaning = find_run_time_error_meaning(number)) {
+            text += " (" + std::string(meaning->meaning) + ")";
+        }
+        return text;
+    }
+    return "програма завершилася з кодом " + std::to_string(end.exit_code);
+}

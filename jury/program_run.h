@@ -1,0 +1,41 @@
+// Running a judging program unattended: in a given folder, in a new session
+// (so it has no controlling terminal: its console text goes to standard
+// error as plain UTF-8 and its key wait returns at once), with standard
+// input from /dev/null, killed with its whole process group when it runs
+// past its time limit.
+#pragma once
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+
+struct ProgramEnd {
+    enum class Kind {
+        exited,         // ended by itself; exit_code holds its code
+        signalled,      // ended by a signal (a crash, or a kill from outside)
+        out_of_time,    // still running at the time limit, and killed
+        not_started,    // the program could not be started at all
+    };
+    Kind kind = Kind::not_started;
+    int exit_code = -1;
+    int signal_number = 0;
+    std::string console_text;     // what it wrote to standard error
+    std::string standard_output;  // what it wrote to standard output: a run-time error report
+};
+
+// Keeps at most this much of each stream: a judging program's text is a few
+// lines per test, and a runaway one must not fill the jury's memory.
+inline constexpr size_t kept_stream_bytes = 1 << 20;
+
+ProgramEnd run_unattended(const std::filesystem::path& program, const std::filesystem::path& folder,
+                          std::chrono::milliseconds time_limit);
+
+// The run-time error number of an end, or 0 when the program did not stop
+// with one: a judging program's exit code 1 to 254 together with its
+// "Runtime error NNN at XXXX:XXXX." report.
+int run_time_error_of(const ProgramEnd& end);
+
+// One line on how a program ended, in Ukrainian, for the jury: the exit
+// code, the run-time error's number and meaning, the signal, or the time
+// limit.
+std::string describe_end(const ProgramEnd& end);
