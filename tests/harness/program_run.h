@@ -24,7 +24,7 @@ struct ProgramRun {
     std::string standard_output;   // everything written to fd 1
     std::string standard_error;    // everything written to fd 2
     std::string terminal;          // raw bytes written to the pseudo-terminal (escape sequences included); "" without one
-    bool waited_for_key = false;   // under a terminal: still running after its output went quiet, until the keys were sent
+    bool waited_for_key = false;   // under a terminal: still running when the keys were sent (its output quiet, or act_after_ms reached)
     bool terminal_modes_unchanged = true; // under a terminal: termios of the pty (c_iflag, c_oflag, c_cflag, c_lflag, c_cc[VMIN], c_cc[VTIME]) equal before and after the run
     int ms_from_keys_to_end = -1;  // under a terminal: from typing the keys (or Ctrl-C, or the signal) to the program's end; -1 when none were sent
 };
