@@ -350,6 +350,9 @@ void install_immediate_break() {
 }
 
 void end_after_deferred_signal() {
+    // A further signal during the cut waits, as during a write operation.
+    output_busy = 1;
+    std::atomic_signal_fence(std::memory_order_seq_cst);
     const int signal_number = deferred_end_signal;
     deferred_end_signal = 0;
     keep_whole_lines_of_open_files();

@@ -25,8 +25,9 @@ volatile sig_atomic_t deferred_end_signal = 0;
 namespace {
 
 // Files open for writing, so that a run-time error stop or a break can hand
-// their buffered bytes to the system first and cut them back to whole lines. The programs open one or two
-// files at a time; a file beyond the table's room is simply not flushed then.
+// their buffered bytes to the system first and cut them back to whole
+// lines. The programs open one or two files at a time; a file beyond the
+// table's room is simply left as it is then.
 constexpr int open_output_file_room = 8;
 TextFile* open_output_files[open_output_file_room];
 
