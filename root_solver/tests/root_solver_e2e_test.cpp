@@ -319,7 +319,8 @@ TEST_P(RootSolverStopped, AtAnyMomentLeavesOnlyWholeLines) {
         ASSERT_GT(child, 0);
         int status = 0;
         bool ended_first = false;
-        while (solution_size(folder) < stop_at && !ended_first) {
+        // SQROOT.SOL appears once the program has taken its signals over.
+        while ((!file_exists(folder, "SQROOT.SOL") || solution_size(folder) < stop_at) && !ended_first) {
             ended_first = waitpid(child, &status, WNOHANG) == child;
             std::this_thread::sleep_for(std::chrono::microseconds(200));
         }
