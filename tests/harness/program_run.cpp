@@ -261,11 +261,16 @@ void watch_child(Watch& watch, ProgramRun& run) {
     // quiet is taken to wait for its key.
     bool any_output = false;
     bool keys_sent = false;
+    Clock::time_point keys_sent_at{};
     for (;;) {
         int status = 0;
         const pid_t ended = waitpid(watch.child, &status, WNOHANG);
         if (ended == watch.child) {
             record_status(run, status);
+            if (keys_sent) {
+                run.ms_from_keys_to_end = static_cast<int>(
+                    std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - keys_sent_at).count());
+            }
             break;
         }
         if (ended < 0 && errno != EINTR) {
@@ -283,10 +288,14 @@ void watch_child(Watch& watch, ProgramRun& run) {
             record_status(run, status);
             break;
         }
-        if (watch.script != nullptr && !keys_sent && any_output &&
-            now - last_output >= std::chrono::milliseconds(watch.script->quiet_ms)) {
-            // Output quiet and the program not ended (just checked): the key wait.
+        const bool key_wait = watch.script != nullptr && watch.script->act_after_ms < 0 && any_output &&
+                              now - last_output >= std::chrono::milliseconds(watch.script->quiet_ms);
+        const bool time_to_act = watch.script != nullptr && watch.script->act_after_ms >= 0 &&
+                                 now - start >= std::chrono::milliseconds(watch.script->act_after_ms);
+        if (!keys_sent && (key_wait || time_to_act)) {
+            // Output quiet (or the time come) and the program not ended (just checked).
             keys_sent = true;
+            keys_sent_at = now;
             run.waited_for_key = true;
             if (watch.script->signal_to_send != 0) {
                 kill(watch.child, watch.script->signal_to_send);
@@ -543,4 +552,25 @@ void expect_colours_reset_at_exit(const ProgramRun& run) {
     const std::string reset = "\x1b[0m";
     ASSERT_GE(run.terminal.size(), reset.size());
     EXPECT_EQ(run.terminal.substr(run.terminal.size() - reset.size()), reset);
+}
+
+TerminalScript interrupt_while_waiting() {
+    TerminalScript script;
+    script.send_interrupt = true;
+    script.act_after_ms = 1000;
+    script.time_limit_ms = 15000;
+    return script;
+}
+
+void expect_ended_by_break(const ProgramRun& run) {
+    EXPECT_EQ(run.exit_code, 255);
+    EXPECT_TRUE(run.terminal_modes_unchanged);
+    EXPECT_EQ(run.standard_output, "");
+    EXPECT_EQ(run.standard_error, "");
+    const std::string text = plain_text(parse_terminal(run.terminal));
+    const std::string caret_c = "^C\r\n";
+    EXPECT_TRUE(text.size() >= caret_c.size() && text.substr(text.size() - caret_c.size()) == caret_c)
+        << "terminal text: " << text;
+    EXPECT_GE(run.ms_from_keys_to_end, 0);
+    EXPECT_LT(run.ms_from_keys_to_end, 2000);
 }
