@@ -4,15 +4,15 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 BUILD_DIR ?= build
 SANITIZE_DIR ?= build-asan
 
-.PHONY: all build build-sanitized demo test clean
+.PHONY: all build build-sanitized demo test clean packages package
 
 all: build
 
-build:
+build: packages
 	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=Release -DJUDGING_WERROR=ON
 	cmake --build $(BUILD_DIR) -j $(JOBS)
 
-build-sanitized:
+build-sanitized: packages
 	cmake -S . -B $(SANITIZE_DIR) -DCMAKE_BUILD_TYPE=Debug -DJUDGING_SANITIZE=ON -DJUDGING_WERROR=ON
 	cmake --build $(SANITIZE_DIR) -j $(JOBS)
 
@@ -30,3 +30,24 @@ test: build build-sanitized
 
 clean:
 	rm -rf $(BUILD_DIR) $(SANITIZE_DIR) demo
+
+# ---- Package: manual pages and the Debian package ---------------------------
+# The builds make a manual page of each program with help2man (a Debian
+# package), installed here when it is missing; `make package` writes the .deb
+# of everything `cmake --install` installs into $(BUILD_DIR)/.
+BUILD_PACKAGES = help2man
+
+packages:
+	@missing=""; \
+	for package in $(BUILD_PACKAGES); do \
+	  dpkg -s $$package >/dev/null 2>&1 || missing="$$missing $$package"; \
+	done; \
+	if [ -n "$$missing" ]; then \
+	  as_root=""; [ "$$(id -u)" -eq 0 ] || as_root=sudo; \
+	  echo "installing:$$missing"; \
+	  $$as_root apt-get update && \
+	  DEBIAN_FRONTEND=noninteractive $$as_root apt-get install -y --no-install-recommends $$missing; \
+	fi
+
+package: build
+	cd $(BUILD_DIR) && cpack -G DEB
