@@ -71,6 +71,8 @@ constexpr char help_description[] =
     "              рівно D цифр і CR LF. Це й ім'я відповіді учасника: не\n"
     "              запускайте програму в теці з розв'язками.\n";
 
+// Opening SQROOT.DAT and creating SQROOT.SOL, reading and writing them, the
+// numbers of SQROOT.DAT, memory and the 16-bit limits of the number code.
 constexpr uint8_t help_error_numbers[] = {2, 3, 4, 5, 101, 106, 150, 162, 203, 215};
 
 constexpr ProgramHelp program_help = {

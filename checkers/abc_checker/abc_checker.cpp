@@ -62,6 +62,8 @@ constexpr char help_description[] =
     "  кольорів. Клавіші програма не чекає. Стандартний вивід отримує лише звіт\n"
     "  про помилку виконання.\n";
 
+// It only opens and reads ABC.SOL; its positions stay within 0..76, so the
+// 16-bit test above never stops it with 215.
 constexpr uint8_t help_error_numbers[] = {2, 3, 4, 5, 162};
 
 constexpr ProgramHelp program_help = {

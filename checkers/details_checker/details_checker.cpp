@@ -201,6 +201,8 @@ constexpr char help_description[] =
     "  програма не чекає. Стандартний вивід отримує лише звіт про помилку\n"
     "  виконання.\n";
 
+// Opening and reading DETAILS.ORI (DETAILS.SOL's failures are messages) and
+// its header numbers; this checker makes no range or overflow tests.
 constexpr uint8_t help_error_numbers[] = {2, 3, 4, 5, 106, 162};
 
 constexpr ProgramHelp program_help = {

@@ -112,6 +112,8 @@ constexpr char help_description[] =
     "  програма не чекає. Стандартний вивід отримує лише звіт про помилку\n"
     "  виконання.\n";
 
+// Opening and reading SQROOT.ORI (SQROOT.SOL's failures are messages), its
+// numbers, the 20 entries of the points table and the 16-bit sum.
 constexpr uint8_t help_error_numbers[] = {2, 3, 4, 5, 106, 162, 201, 215};
 
 constexpr ProgramHelp program_help = {
