@@ -183,7 +183,18 @@ struct ChildSetup {
     int input = -1;   // becomes fd 0, -1 to keep fd 0 as it is
     int output = -1;  // becomes fd 1
     int error = -1;   // becomes fd 2
+    char* const* arguments = nullptr;  // argv with the program's name first; nullptr for the name alone
 };
+
+// argv for execv: the program's name, then the arguments; the strings stay
+// owned by the caller's vectors.
+std::vector<char*> argument_vector(const std::string& program, const std::vector<std::string>& arguments) {
+    std::vector<char*> vector;
+    vector.push_back(const_cast<char*>(program.c_str()));
+    for (const std::string& argument : arguments) vector.push_back(const_cast<char*>(argument.c_str()));
+    vector.push_back(nullptr);
+    return vector;
+}
 
 [[noreturn]] void exec_child(const ChildSetup& setup) {
     // The test process may have inherited ignored or blocked signals (a
@@ -212,8 +223,8 @@ struct ChildSetup {
         (void)!write(2, message, sizeof message - 1);
         _exit(126);
     }
-    char* const arguments[] = {const_cast<char*>(setup.program), nullptr};
-    execv(setup.program, arguments);
+    char* const name_alone[] = {const_cast<char*>(setup.program), nullptr};
+    execv(setup.program, setup.arguments != nullptr ? setup.arguments : name_alone);
     static const char message[] = "harness: cannot start the program\n";
     (void)!write(2, message, sizeof message - 1);
     _exit(127);
@@ -423,9 +434,12 @@ ProgramRun run_without_terminal(const std::string& program, const std::string& f
     return run_without_terminal(program, folder, default_run_time_limit_ms);
 }
 
-ProgramRun run_without_terminal(const std::string& program, const std::string& folder,
-                                int time_limit_ms) {
+namespace {
+
+ProgramRun run_in_new_session(const std::string& program, const std::string& folder, int time_limit_ms,
+                              const std::vector<std::string>& arguments) {
     ProgramRun run;
+    const std::vector<char*> argv = argument_vector(program, arguments);
     if (!program_can_start(program, folder)) return run;
     Pipe output, error;
     int null_input = clear_of_standard_streams(open("/dev/null", O_RDONLY | O_CLOEXEC));
@@ -435,7 +449,7 @@ ProgramRun run_without_terminal(const std::string& program, const std::string& f
         return run;
     }
     const ChildSetup setup{program.c_str(), folder.c_str(), null_input, output.write_end,
-                           error.write_end};
+                           error.write_end, argv.data()};
     const pid_t child = fork();
     if (child == 0) {
         // A fork child is never a group leader, so setsid always succeeds.
@@ -460,6 +474,18 @@ ProgramRun run_without_terminal(const std::string& program, const std::string& f
     close(output.read_end);
     close(error.read_end);
     return run;
+}
+
+}  // namespace
+
+ProgramRun run_without_terminal(const std::string& program, const std::string& folder,
+                                int time_limit_ms) {
+    return run_in_new_session(program, folder, time_limit_ms, {});
+}
+
+ProgramRun run_without_terminal(const std::string& program, const std::string& folder,
+                                const std::vector<std::string>& arguments) {
+    return run_in_new_session(program, folder, default_run_time_limit_ms, arguments);
 }
 
 ProgramRun run_under_terminal(const std::string& program, const std::string& folder,
@@ -500,8 +526,9 @@ ProgramRun run_under_terminal(const std::string& program, const std::string& fol
         close(slave);
         return run;
     }
+    const std::vector<char*> argv = argument_vector(program, script.arguments);
     const ChildSetup setup{program.c_str(), folder.c_str(), null_input, output.write_end,
-                           error.write_end};
+                           error.write_end, argv.data()};
     const pid_t child = fork();
     if (child == 0) {
         // New session, the pty as controlling terminal and on fd 0-2; fd 1

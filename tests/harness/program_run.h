@@ -42,6 +42,9 @@ ProgramRun run_without_terminal(const std::string& program, const std::string& f
 // The same with another time limit (for tests of slow or hanging programs).
 ProgramRun run_without_terminal(const std::string& program, const std::string& folder,
                                 int time_limit_ms);
+// The same with command-line arguments after the program's name.
+ProgramRun run_without_terminal(const std::string& program, const std::string& folder,
+                                const std::vector<std::string>& arguments);
 
 struct TerminalScript {
     std::string keys = "x";       // bytes typed once the program's output has been quiet for quiet_ms (the key wait)
@@ -53,6 +56,7 @@ struct TerminalScript {
     int time_limit_ms = default_run_time_limit_ms;
     int signal_to_send = 0;        // when not 0: send this signal to the program instead of typing at the key wait
     int act_after_ms = -1;         // when >= 0: type the keys (or Ctrl-C, or send the signal) this long after the start, whether or not the program has shown anything (a program blocked before its first output)
+    std::vector<std::string> arguments; // command-line arguments after the program's name (none by default)
 };
 
 // Runs `program` like run_without_terminal but as the session leader of a new
