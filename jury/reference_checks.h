@@ -63,6 +63,7 @@ ReferenceCheck check_reference_file(ReferenceKind kind, const std::filesystem::p
                                     const std::string& shown_path);
 
 // Writes the answer lines of "SQROOT.ORI" as root_checker reads them, each
-// followed by CR LF, for as many tests as it judges; false when the file
-// cannot be opened (failure says why).
+// followed by CR LF, for every test the file holds up to its count (or up to
+// where root_checker would stop reading it); false when the file cannot be
+// opened (failure says why).
 bool write_reference_answers(const std::filesystem::path& file, std::ostream& out, std::string& failure);
