@@ -3,28 +3,133 @@
 // correct answer file from a reference, and `judge` judges a room of
 // contestants' folders with the real checkers into a results table.
 #include <CLI/CLI.hpp>
+#include <cstdlib>
 #include <iostream>
 #include <map>
 #include <string>
 
 #include "commands.h"
+#include "reference_reading.h"
 
 namespace {
 
 const std::map<std::string, Task> task_names = {
     {"sqroot", Task::sqroot}, {"details", Task::details}, {"abc", Task::abc}};
+const std::map<std::string, LineEnds> line_end_names = {{"as-is", LineEnds::as_is}, {"crlf", LineEnds::crlf}};
+
+const std::string options_group = "Параметри";
+constexpr size_t help_column = 34;
+
+// CLI11 pads the left column by bytes; Ukrainian names and labels take two
+// bytes a letter, so the padding here counts characters.
+class UkrainianFormatter : public CLI::Formatter {
+public:
+    std::string make_option(const CLI::Option* option, bool is_positional) const override {
+        std::string left = "  " + make_option_name(option, is_positional) + make_option_opts(option);
+        size_t width = 0;
+        for (unsigned char byte : left) width += (byte & 0xC0) != 0x80;
+        std::string line = left;
+        if (width >= help_column) {
+            line += "\n" + std::string(help_column, ' ');
+        } else {
+            line += std::string(help_column - width, ' ');
+        }
+        for (char c : make_option_desc(option)) {
+            line += c;
+            if (c == '\n') line += std::string(help_column, ' ');
+        }
+        return line + "\n";
+    }
+};
 
 void speak_ukrainian(CLI::App& app) {
+    app.formatter(std::make_shared<UkrainianFormatter>());
     auto formatter = app.get_formatter();
     formatter->label("Usage", "Використання");
     formatter->label("OPTIONS", "ПАРАМЕТРИ");
     formatter->label("SUBCOMMAND", "КОМАНДА");
     formatter->label("SUBCOMMANDS", "КОМАНДИ");
-    formatter->label("Options", "Параметри");
     formatter->label("Positionals", "Аргументи");
-    formatter->label("Subcommands", "Команди");
     formatter->label("REQUIRED", "обов'язковий");
-    formatter->column_width(34);
+    formatter->column_width(help_column);
+    // "Options" and "Subcommands" are not labels but the default groups of
+    // options and subcommands: each gets a Ukrainian group instead.
+    app.option_defaults()->group(options_group);
+    app.group("Команди");
+}
+
+// A subcommand's help flag is made before it takes its parent's defaults.
+CLI::App* add_command(CLI::App& app, const std::string& name, const std::string& description) {
+    CLI::App* command = app.add_subcommand(name, description);
+    command->get_help_ptr()->group(options_group);
+    return command;
+}
+
+// One of the names of a table, with a Ukrainian message for anything else.
+template <typename Value>
+CLI::Validator one_of(const std::map<std::string, Value>& names, const std::string& what) {
+    std::string listed;
+    for (const auto& [name, value] : names) listed += (listed.empty() ? "" : ", ") + name;
+    return CLI::Validator(
+        [&names, what, listed](std::string& text) -> std::string {
+            if (names.count(text) != 0) return {};
+            return "невідом" + what + " «" + printable(text, 40) + "»: має бути " + listed;
+        },
+        "");
+}
+
+const CLI::Validator positive_number(
+    [](std::string& text) -> std::string {
+        char* end = nullptr;
+        double value = std::strtod(text.c_str(), &end);
+        if (end != text.c_str() && *end == '\0' && value > 0) return {};
+        return "«" + printable(text, 40) + "» не є додатним числом";
+    },
+    "");
+
+// The text after the first ": " of a CLI11 message: what follows the name of
+// the argument it is about.
+std::string after_name(const std::string& message) {
+    size_t colon = message.find(": ");
+    return colon == std::string::npos ? message : message.substr(colon + 2);
+}
+
+std::string before_colon(const std::string& message) {
+    return printable(message.substr(0, message.find(':')), 80);
+}
+
+// Every usage error as one Ukrainian line.
+std::string usage_error(const CLI::App*, const CLI::Error& error) {
+    const std::string message = error.what();
+    std::string text;
+    if (dynamic_cast<const CLI::RequiredError*>(&error)) {
+        const std::string required = " is required";
+        if (message.find("subcommand") != std::string::npos) {
+            text = "потрібна команда: check, solve або judge";
+        } else if (message.size() > required.size() && message.ends_with(required)) {
+            text = "бракує аргументу " + printable(message.substr(0, message.size() - required.size()), 80);
+        } else {
+            text = "бракує обов'язкового аргументу";
+        }
+    } else if (dynamic_cast<const CLI::ExtrasError*>(&error)) {
+        text = "зайві аргументи: " + printable(after_name(message), 80);
+    } else if (dynamic_cast<const CLI::ValidationError*>(&error)) {
+        // The validators here speak Ukrainian already.
+        text = after_name(message);
+    } else if (dynamic_cast<const CLI::ConversionError*>(&error)) {
+        // "Could not convert: NAME = VALUE"
+        std::string what = after_name(message);
+        size_t equals = what.find(" = ");
+        text = equals == std::string::npos
+                   ? "неправильне значення: " + printable(what, 80)
+                   : "значення «" + printable(what.substr(equals + 3), 40) + "» параметра " +
+                         printable(what.substr(0, equals), 40) + " не є числом потрібного виду";
+    } else if (dynamic_cast<const CLI::ArgumentMismatch*>(&error)) {
+        text = "параметр " + before_colon(message) + " потребує одного значення";
+    } else {
+        text = "хибний виклик: " + printable(message, 120);
+    }
+    return "jury: " + text + " (довідка: jury --help)\n";
 }
 
 }  // namespace
@@ -42,38 +147,46 @@ int main(int argc, char** argv) {
     app.set_version_flag("--version", std::string("jury ") + JURY_VERSION, "показати версію й завершити");
     app.require_subcommand(1);
 
+    app.failure_message(usage_error);
+
     CheckOptions check_options;
     std::string check_folder;
-    CLI::App* check = app.add_subcommand("check", "перевірити еталонні файли SQROOT.DAT, SQROOT.ORI, DETAILS.ORI теки");
-    check->add_option("FOLDER", check_folder, "тека з еталонними файлами (типово поточна)");
+    CLI::App* check = add_command(app, "check", "перевірити еталонні файли SQROOT.DAT, SQROOT.ORI, DETAILS.ORI теки");
+    check->add_option("FOLDER", check_folder, "тека з еталонними файлами (типово поточна)")->type_name("");
 
     SolveOptions solve_options;
-    std::string solve_folder;
-    CLI::App* solve = app.add_subcommand("solve", "вивести правильний файл відповіді задачі на стандартний вивід");
-    solve->add_option("TASK", solve_options.task, "задача: sqroot, details або abc")
+    std::string solve_folder, solve_task;
+    CLI::App* solve = add_command(app, "solve", "вивести правильний файл відповіді задачі на стандартний вивід");
+    solve->add_option("TASK", solve_task, "задача: sqroot, details або abc")
         ->required()
-        ->transform(CLI::CheckedTransformer(task_names));
-    solve->add_option("FOLDER", solve_folder, "тека з еталонними файлами (типово поточна)");
+        ->type_name("")
+        ->check(one_of(task_names, "а задача"));
+    solve->add_option("FOLDER", solve_folder, "тека з еталонними файлами (типово поточна)")->type_name("");
 
     JudgeOptions judge_options;
     std::vector<std::string> contestant_folders;
-    std::string reference_folder;
-    CLI::App* judge = app.add_subcommand("judge", "перевірити відповіді учасників і вивести таблицю результатів");
-    judge->add_option("TASK", judge_options.task, "задача: sqroot, details або abc")
+    std::string reference_folder, judge_task, line_ends;
+    CLI::App* judge = add_command(app, "judge", "перевірити відповіді учасників і вивести таблицю результатів");
+    judge->add_option("TASK", judge_task, "задача: sqroot, details або abc")
         ->required()
-        ->transform(CLI::CheckedTransformer(task_names));
-    judge->add_option("REFERENCE_FOLDER", reference_folder, "тека з еталонним файлом задачі")->required();
-    judge->add_option("CONTESTANT_FOLDER", contestant_folders, "теки учасників")->required();
-    judge->add_option("--line-ends", judge_options.line_ends, "as-is (типово): як надіслано; crlf: самотній LF копії стає CR LF")
-        ->transform(CLI::CheckedTransformer(std::map<std::string, LineEnds>{{"as-is", LineEnds::as_is}, {"crlf", LineEnds::crlf}}));
+        ->type_name("")
+        ->check(one_of(task_names, "а задача"));
+    judge->add_option("REFERENCE_FOLDER", reference_folder, "тека з еталонним файлом задачі")->required()->type_name("");
+    judge->add_option("CONTESTANT_FOLDER", contestant_folders, "теки учасників")->required()->type_name("");
+    judge->add_option("--line-ends", line_ends, "as-is (типово): як надіслано; crlf: самотній LF копії стає CR LF")
+        ->type_name("СПОСІБ")
+        ->check(one_of(line_end_names, "ий спосіб"));
     judge->add_option("--time-limit", judge_options.time_limit_seconds, "секунд на один запуск програми перевірки (типово 10)")
-        ->check(CLI::PositiveNumber);
+        ->type_name("СЕКУНД")
+        ->check(positive_number);
     judge->add_option("--jobs", judge_options.jobs, "скільки перевірок водночас (типово кількість ядер)")
-        ->check(CLI::PositiveNumber);
-    judge->add_option("--max-size", judge_options.max_size, "найбільший розмір файлу відповіді в байтах (типово 64 MiB)");
+        ->type_name("N")
+        ->check(positive_number);
+    judge->add_option("--max-size", judge_options.max_size, "найбільший розмір файлу відповіді в байтах (типово 64 MiB)")
+        ->type_name("БАЙТІВ");
     std::string csv_file, json_file;
-    judge->add_option("--csv", csv_file, "записати таблицю у файл CSV");
-    judge->add_option("--json", json_file, "записати результати у файл JSON");
+    judge->add_option("--csv", csv_file, "записати таблицю у файл CSV")->type_name("ФАЙЛ");
+    judge->add_option("--json", json_file, "записати результати у файл JSON")->type_name("ФАЙЛ");
 
     try {
         app.parse(argc, argv);
@@ -91,9 +204,12 @@ int main(int argc, char** argv) {
         return run_check(check_options);
     }
     if (*solve) {
+        solve_options.task = task_names.at(solve_task);
         if (!solve_folder.empty()) solve_options.folder = solve_folder;
         return run_solve(solve_options);
     }
+    judge_options.task = task_names.at(judge_task);
+    if (!line_ends.empty()) judge_options.line_ends = line_end_names.at(line_ends);
     judge_options.reference_folder = reference_folder;
     judge_options.contestant_folders.assign(contestant_folders.begin(), contestant_folders.end());
     if (!csv_file.empty()) judge_options.csv_file = csv_file;

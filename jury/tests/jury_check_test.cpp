@@ -1,0 +1,282 @@
+// jury check end to end: the built jury in scratch folders, with the four
+// judging programs beside it in the build tree. The example references pass;
+// each fault planted into a copy of a good folder is reported at its file
+// and line; bad input gets a clear line and no crash.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <sys/stat.h>
+#include <vector>
+
+#include "jury_run.h"
+
+#ifndef JURY_EXAMPLES_DIR
+#error "JURY_EXAMPLES_DIR must name the examples folder"
+#endif
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A good folder of all three references. Lines of DETAILS.ORI: 1 count,
+// 2 header, 3-5 rows, 6 header, 7-8 rows; of SQROOT.ORI: 1 count, then
+// points and answer lines 2-3, 4-5, 6-7; of SQROOT.DAT: 1 count, then N and
+// D lines 2-3, 4-5, 6-7.
+const std::string good_data = "3\r\n2\r\n3\r\n65535\r\n10\r\n16384\r\n2\r\n";
+const std::string good_answers = "3\r\n10\r\n1.414\r\n20\r\n255.9980468675\r\n30\r\n128.00\r\n";
+const std::string good_details = "2\r\n3 2 10\r\n4,1,7\r\n2,6,3\r\n5,9,2\r\n2 4 20\r\n1,5\r\n3,4\r\n";
+
+std::string good_folder() {
+    const std::string folder = make_scratch_folder();
+    write_file(folder, "SQROOT.DAT", good_data);
+    write_file(folder, "SQROOT.ORI", good_answers);
+    write_file(folder, "DETAILS.ORI", good_details);
+    return folder;
+}
+
+std::string replaced(std::string text, const std::string& from, const std::string& to) {
+    size_t at = text.find(from);
+    EXPECT_NE(at, std::string::npos) << "fixture has no " << from;
+    if (at != std::string::npos) text.replace(at, from.size(), to);
+    return text;
+}
+
+std::string replaced_all(std::string text, const std::string& from, const std::string& to) {
+    for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
+        text.replace(at, from.size(), to);
+    }
+    return text;
+}
+
+// Every line jury writes is a problem line or nothing: valid for a script and
+// safe for a terminal (no control character but the line end).
+void expect_clean_lines(const std::string& output) {
+    for (char c : output) {
+        const unsigned char byte = static_cast<unsigned char>(c);
+        EXPECT_FALSE(byte < 0x20 && byte != '\n') << "control byte " << int(byte) << " in:\n" << output;
+    }
+}
+
+TEST(JuryCheck, ExampleReferenceFoldersPass) {
+    for (const char* reference : {"sqroot/reference", "details/reference"}) {
+        ProgramRun run = run_jury({"check", reference}, JURY_EXAMPLES_DIR);
+        EXPECT_EQ(run.exit_code, 0) << reference << "\n" << run.standard_output << run.standard_error;
+        EXPECT_EQ(run.standard_output, "") << reference;
+    }
+}
+
+TEST(JuryCheck, AGoodFolderPassesWithBareNamesInTheCurrentFolder) {
+    const std::string folder = good_folder();
+    ProgramRun run = run_jury({"check"}, folder);
+    EXPECT_EQ(run.exit_code, 0) << run.standard_output << run.standard_error;
+    EXPECT_EQ(run.standard_output, "");
+}
+
+struct PlantedFault {
+    const char* name;
+    const char* file;
+    std::string from, to;  // the first `from` of the good file becomes `to`
+    int line;
+    const char* says;
+};
+
+std::string good_file(const std::string& name) {
+    return name == "SQROOT.DAT" ? good_data : name == "SQROOT.ORI" ? good_answers : good_details;
+}
+
+class JuryCheckFault : public testing::TestWithParam<PlantedFault> {};
+
+TEST_P(JuryCheckFault, IsReportedAtItsFileAndLine) {
+    const PlantedFault& fault = GetParam();
+    const std::string folder = good_folder();
+    write_file(folder, fault.file, replaced(good_file(fault.file), fault.from, fault.to));
+    ProgramRun run = run_jury({"check", folder}, "/");
+    EXPECT_EQ(run.exit_code, 1) << run.standard_error;
+    const std::string expected = folder + "/" + fault.file + ":" + std::to_string(fault.line) + ": ";
+    bool found = false;
+    for (size_t at = run.standard_output.find(expected); at != std::string::npos && !found;
+         at = run.standard_output.find(expected, at + 1)) {
+        found = (at == 0 || run.standard_output[at - 1] == '\n') &&
+                run.standard_output.substr(at, run.standard_output.find('\n', at) - at).find(fault.says) != std::string::npos;
+    }
+    EXPECT_TRUE(found) << "expected a line " << expected << "… " << fault.says << "\ngot:\n" << run.standard_output;
+    expect_clean_lines(run.standard_output);
+}
+
+const std::string long_tail(300, '9');
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, JuryCheckFault,
+    testing::Values(
+        // Every file.
+        PlantedFault{"LoneLineFeeds", "DETAILS.ORI", "\r\n4,1,7\r\n", "\n4,1,7\n", 2, "самим LF"},
+        PlantedFault{"LoneCarriageReturn", "SQROOT.ORI", "10\r\n", "10\r", 2, "самим CR"},
+        PlantedFault{"NoLastLineEnd", "DETAILS.ORI", "3,4\r\n", "3,4", 8, "останній рядок"},
+        PlantedFault{"EndOfTextBeforeTheEnd", "SQROOT.DAT", "65535\r\n", "65535\r\n\x1a", 5, "байт 26"},
+        PlantedFault{"RowLongerThan255", "DETAILS.ORI", "4,1,7", "4,1,7," + long_tail, 3, "довший за 255"},
+        PlantedFault{"TextAfterTheNumber", "SQROOT.DAT", "\r\n2\r\n", "\r\n2 x\r\n", 2, "текст після числа"},
+        PlantedFault{"TextAfterTheHeader", "DETAILS.ORI", "2 4 20", "2 4 20 5", 6, "текст після числа"},
+        PlantedFault{"FileEndsBeforeItsTests", "SQROOT.ORI", "3\r\n10", "4\r\n10", 7, "закінчився на тесті 4"},
+        PlantedFault{"TokenLongerThan32", "SQROOT.DAT", "\r\n10\r\n", "\r\n000000000000000000000000000000010\r\n", 5,
+                     "довше за 32"},
+        PlantedFault{"TextAfterTheLastTest", "DETAILS.ORI", "3,4\r\n", "3,4\r\n1 0 0\r\n", 9, "після останнього тесту"},
+        // SQROOT.DAT.
+        PlantedFault{"DataValueOutside16Bits", "SQROOT.DAT", "16384", "70000", 6, "тобто 4464"},
+        PlantedFault{"DataCountWrittenAsMinusOne", "SQROOT.DAT", "3\r\n2", "-1\r\n2", 1, "тобто 65535"},
+        PlantedFault{"DataLineNotANumber", "SQROOT.DAT", "16384", "16x84", 6, "не є числом"},
+        PlantedFault{"SolverStopsOnItsLargestTest", "SQROOT.DAT", "\r\n10\r\n", "\r\n10919\r\n", 4, "215"},
+        // SQROOT.ORI.
+        PlantedFault{"MistypedDigit", "SQROOT.ORI", "255.9980468675", "255.9980468676", 5, "символі 14"},
+        PlantedFault{"TwentyFirstTest", "SQROOT.ORI", "3\r\n10", "21\r\n10", 1, "201"},
+        PlantedFault{"CountBelowZero", "SQROOT.ORI", "3\r\n10", "-1\r\n10", 1, "жодного тесту"},
+        PlantedFault{"CountDiffersFromData", "SQROOT.ORI", "3\r\n10", "2\r\n10", 1, "не дорівнює"},
+        PlantedFault{"PointsOutside16Bits", "SQROOT.ORI", "30\r\n", "40000\r\n", 6, "−32768..32767"},
+        PlantedFault{"PointsSumOverflows", "SQROOT.ORI", "20\r\n", "32760\r\n", 4, "215"},
+        PlantedFault{"EmptyAnswer", "SQROOT.ORI", "1.414", "", 3, "порожній рядок відповіді"},
+        PlantedFault{"AnswerNotDigitsPointDigits", "SQROOT.ORI", "128.00", "128,00", 7, "не має вигляду"},
+        // DETAILS.ORI.
+        PlantedFault{"WrongOptimum", "DETAILS.ORI", "2 4 20", "2 3 20", 6, "оптимум 3 не є найменшим можливим часом таблиці: найменший час 4, його дає розклад «1 2»"},
+        PlantedFault{"PointsKeptAsLow8Bits", "DETAILS.ORI", "3 2 10", "3 2 300", 2, "тобто 44"},
+        PlantedFault{"RowOneTimeShort", "DETAILS.ORI", "2,6,3", "2,6", 4, "2 з 3"},
+        PlantedFault{"FieldNotANumber", "DETAILS.ORI", "5,9,2", "5,x,2", 5, "поле 2"},
+        PlantedFault{"FieldOutside16Bits", "DETAILS.ORI", "5,9,2", "5,9,65536", 5, "поле 3"},
+        PlantedFault{"MoreFieldsThanDetails", "DETAILS.ORI", "5,9,2", "5,9,2,8", 5, "більше 3 чисел"},
+        PlantedFault{"HeaderValueOutside16Bits", "DETAILS.ORI", "3 2 10", "3 65538 10", 2, "тобто 2"},
+        PlantedFault{"MoreThan50Details", "DETAILS.ORI", "2 4 20", "51 4 20", 6, "більша за 50"},
+        PlantedFault{"MoreThan20Tests", "DETAILS.ORI", "2\r\n3 2", "21\r\n3 2", 1, "більша за 20"},
+        PlantedFault{"DetailsCountWrittenAsMinusOne", "DETAILS.ORI", "2\r\n3 2", "-1\r\n3 2", 1, "тобто 65535"}),
+    [](const testing::TestParamInfo<PlantedFault>& info) { return std::string(info.param.name); });
+
+// A folder holding a copy of jury with only the given programs beside it,
+// each a copy of the real one or a script; PATH then leads nowhere.
+std::string jury_with(const std::vector<std::pair<std::string, std::string>>& scripts,
+                      const std::vector<std::string>& real_programs) {
+    const std::string bin = make_scratch_folder();
+    const fs::path built = fs::path(JURY_PATH).parent_path();
+    fs::copy_file(JURY_PATH, bin + "/jury");
+    for (const std::string& program : real_programs) fs::copy_file(built / program, bin + "/" + program);
+    for (const auto& [name, text] : scripts) {
+        write_file(bin, name, text);
+        chmod((bin + "/" + name).c_str(), 0755);
+    }
+    return bin + "/jury";
+}
+
+TEST(JuryCheck, DryRunReportsACheckerThatDoesNotPassTheAnswers) {
+    // The file checks find nothing; a checker that gives test 2 no points
+    // is caught by running it on the correct answers.
+    const std::string stingy =
+        "#!/bin/sh\nprintf 'Успішно перевірених тестів: 3\\r\\nТест 1 : 10 балів\\r\\nТест 2 : 0 балів\\r\\n"
+        "Тест 3 : 30 балів\\r\\nЗагальна сума: 40 балів\\r\\n' >&2\n";
+    const std::string jury = jury_with({{"root_checker", stingy}}, {"root_solver"});
+    const std::string folder = make_scratch_folder();
+    write_file(folder, "SQROOT.DAT", good_data);
+    write_file(folder, "SQROOT.ORI", good_answers);
+    ProgramRun run = run_jury({"check"}, folder, jury, "PATH=/nowhere");
+    EXPECT_EQ(run.exit_code, 1) << run.standard_error;
+    EXPECT_EQ(run.standard_output,
+              "SQROOT.ORI: пробний запуск root_checker на правильних відповідях: тест 2 отримав 0 балів замість 20\n");
+}
+
+TEST(JuryCheck, ACheckerThatStopsIsNamedWithItsRunTimeError) {
+    const std::string stopping = "#!/bin/sh\nprintf 'Runtime error 201 at 0000:0000.\\r\\n'\nexit 201\n";
+    const std::string jury = jury_with({{"details_checker", stopping}}, {});
+    const std::string folder = make_scratch_folder();
+    write_file(folder, "DETAILS.ORI", good_details);
+    ProgramRun run = run_jury({"check"}, folder, jury, "PATH=/nowhere");
+    EXPECT_EQ(run.exit_code, 1);
+    EXPECT_NE(run.standard_output.find("DETAILS.ORI: пробний запуск details_checker на правильних відповідях: "
+                                       "помилка виконання 201 (вихід за межі діапазону)"),
+              std::string::npos)
+        << run.standard_output;
+}
+
+TEST(JuryCheck, CannotWorkExitsWith2) {
+    const std::string empty = make_scratch_folder();
+    const std::string no_checker = jury_with({}, {"root_solver"});
+    const std::string folder = good_folder();
+    struct Case {
+        std::vector<std::string> arguments;
+        std::string jury;
+        std::string says;
+    } cases[] = {
+        {{"check", empty + "/missing"}, JURY_PATH, "немає"},
+        {{"check", empty}, JURY_PATH, "немає жодного з файлів"},
+        {{"check", "--bogus", folder}, JURY_PATH, "jury: "},
+        {{"check", folder, "extra"}, JURY_PATH, "зайві аргументи"},
+        {{"check", folder}, no_checker, "root_checker"},
+    };
+    for (const Case& c : cases) {
+        ProgramRun run = run_jury(c.arguments, "/", c.jury, "PATH=/nowhere");
+        EXPECT_EQ(run.exit_code, 2) << c.arguments[1];
+        EXPECT_NE(run.standard_error.find(c.says), std::string::npos) << run.standard_error;
+        EXPECT_EQ(run.standard_output, "");
+    }
+}
+
+// Bad input: each gets its line and exit 1, or exit 2 when nothing at all
+// could be read; never a crash, a hang or a control byte on the terminal.
+TEST(JuryCheck, BadInputGetsALineAndNoCrash) {
+    std::string junk;
+    for (int i = 0; i < 4096; ++i) junk += static_cast<char>((i * 7919 + i / 13) & 0xFF);
+    struct Case {
+        const char* name;
+        std::string details;  // DETAILS.ORI beside the good SQROOT files
+        const char* says;
+    } cases[] = {
+        {"binary junk", junk, "DETAILS.ORI"},
+        {"empty file", "", "DETAILS.ORI: у файлі немає кількості тестів"},
+        {"n = 65535", "1\r\n65535 0 0\r\n", "DETAILS.ORI:2: кількість деталей 65535 більша за 50"},
+        {"header written as -1", "1\r\n-1 -1 -1\r\n", "DETAILS.ORI:2: значення -1"},
+        {"a 16 MB row", "1\r\n1 0 0\r\n" + std::string(16 << 20, 'x') + "\r\n", "DETAILS.ORI:3: рядок довший за 255"},
+    };
+    for (const Case& c : cases) {
+        const std::string folder = good_folder();
+        write_file(folder, "DETAILS.ORI", c.details);
+        ProgramRun run = run_jury({"check"}, folder);
+        EXPECT_EQ(run.exit_code, 1) << c.name << "\n" << run.standard_output << run.standard_error;
+        EXPECT_NE(run.standard_output.find(c.says), std::string::npos) << c.name << "\n" << run.standard_output;
+        expect_clean_lines(run.standard_output);
+    }
+}
+
+TEST(JuryCheck, SomethingElseInAFilesPlace) {
+    const std::string folder = good_folder();
+    fs::remove(folder + "/SQROOT.ORI");
+    fs::create_directory(folder + "/SQROOT.ORI");
+    fs::remove(folder + "/DETAILS.ORI");
+    ASSERT_EQ(mkfifo((folder + "/DETAILS.ORI").c_str(), 0644), 0);
+    ProgramRun run = run_jury({"check"}, folder);
+    EXPECT_EQ(run.exit_code, 1) << run.standard_error;
+    EXPECT_EQ(run.standard_output,
+              "SQROOT.ORI: на місці файлу стоїть тека, а не звичайний файл\n"
+              "DETAILS.ORI: на місці файлу стоїть канал FIFO, а не звичайний файл\n");
+
+    // With nothing readable at all there is nothing to check.
+    fs::remove(folder + "/SQROOT.DAT");
+    fs::create_symlink("SQROOT.DAT", folder + "/SQROOT.DAT");
+    run = run_jury({"check"}, folder);
+    EXPECT_EQ(run.exit_code, 2);
+    EXPECT_NE(run.standard_output.find("SQROOT.DAT: не вдається прочитати: замкнене коло символьних посилань\n"),
+              std::string::npos)
+        << run.standard_output;
+}
+
+TEST(JuryCheck, ProblemsComeInTheOrderOfTheFile) {
+    const std::string folder = good_folder();
+    std::string details = replaced(good_details, "3 2 10", "3 2 300");
+    details = replaced(details, "5,9,2", "5,x,2");
+    details = replaced(details, "2 4 20", "2 3 20 5");
+    write_file(folder, "DETAILS.ORI", replaced_all(details, "\r\n", "\n"));
+    ProgramRun run = run_jury({"check"}, folder);
+    EXPECT_EQ(run.exit_code, 1);
+    std::vector<int> lines;
+    for (size_t at = 0; (at = run.standard_output.find("DETAILS.ORI:", at)) != std::string::npos; ++at) {
+        lines.push_back(std::atoi(run.standard_output.c_str() + at + 12));
+    }
+    EXPECT_TRUE(std::is_sorted(lines.begin(), lines.end())) << run.standard_output;
+    EXPECT_GE(lines.size(), 3u) << run.standard_output;
+}
+
+}  // namespace
