@@ -51,6 +51,13 @@ struct TerminalScript {
     bool standard_input_from_null = false; // fd 0 from /dev/null instead of the pty (all three streams redirected)
     int time_limit_ms = default_run_time_limit_ms;
     int signal_to_send = 0;        // when not 0: send this signal to the program instead of typing at the key wait
+    // A second key wait: once the program, after the keys (or signal) above, has
+    // shown something more and gone quiet again for quiet_ms, these bytes are
+    // typed too ("" for none). For a job resumed after a suspension, say.
+    std::string keys_at_next_wait;
+    // Changes to the environment the program inherits: "NAME=value" sets a
+    // variable, "NAME" alone removes it (TERM=dumb, an unset TERM).
+    std::vector<std::string> environment;
 };
 
 // Runs `program` like run_without_terminal but as the session leader of a new
