@@ -84,6 +84,18 @@ void block_terminal_output_stop(sigset_t& previous) {
     sigprocmask(SIG_BLOCK, &terminal_output, &previous);
 }
 
+// The terminal's modes no longer are the key modes and the program's job is
+// in the background: the shell that took the terminal back has set modes of
+// its own (its line editor's, say), which putting ours back would spoil.
+bool shell_has_set_its_modes() {
+    if (tcgetpgrp(console.terminal) == getpgrp()) return false;
+    struct termios now;
+    if (tcgetattr(console.terminal, &now) != 0) return false;
+    const struct termios& ours = console.key_modes;
+    return now.c_iflag != ours.c_iflag || now.c_oflag != ours.c_oflag || now.c_lflag != ours.c_lflag ||
+           now.c_cc[VMIN] != ours.c_cc[VMIN] || now.c_cc[VTIME] != ours.c_cc[VTIME];
+}
+
 // Async-signal-safe: puts the terminal back as it was found. At the end of
 // the program a last line left open is ended (after the colours, so that no
 // colour reaches the new line), so the shell's prompt starts a line of its
@@ -105,7 +117,7 @@ void restore_terminal(bool program_ends = true) {
     // Once restored for a suspension the modes are the shell's business: a
     // signal that ends the stopped program must not set them over again.
     if (console.modes_changed && console.key_modes_on) {
-        tcsetattr(console.terminal, TCSAFLUSH, &console.saved_modes);
+        if (!shell_has_set_its_modes()) tcsetattr(console.terminal, TCSAFLUSH, &console.saved_modes);
         console.key_modes_on = false;
     }
     sigprocmask(SIG_SETMASK, &previous, nullptr);

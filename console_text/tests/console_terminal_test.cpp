@@ -83,22 +83,28 @@ TEST(ConsoleSignals, CtrlCDuringTheWaitShowsCaretCOnceAndEndsWith255) {
 // while it waits for its key, resumed with fg, then given the key. Typed, the
 // Ctrl-Z stops the wrapper and the probe in any order; the stand-in shell can
 // also stop the wrapper first and take the terminal back before the probe
-// gets its SIGTSTP, the order in which the probe suspends from the background.
+// gets its SIGTSTP, the order in which the probe suspends from the
+// background, and there either leave the modes to the probe or set its own
+// first (which the probe must then leave alone).
 TEST(ConsoleSuspension, CtrlZThenFgUnderAWrapperShellGoesOnWaitingForTheKey) {
-    for (bool shell_first : {false, true}) {
+    const struct {
+        const char* name;
+        int stop_signal;  // 0: Ctrl-Z typed; else the stand-in shell's signal for "shell first"
+    } cases[] = {{"typed", 0}, {"shell first", SIGUSR1}, {"shell first with its own modes", SIGUSR2}};
+    for (const auto& c : cases) {
         std::string folder = make_scratch_folder();
         write_file(folder, "PROBE.CNT", "1");
         write_file(folder, "JOB.CMD", "'" + probe + "'\n");  // quoted for sh
         TerminalScript script;
-        if (shell_first) {
-            script.signal_to_send = SIGUSR1;
+        if (c.stop_signal != 0) {
+            script.signal_to_send = c.stop_signal;
         } else {
             script.keys = "\x1a";  // Ctrl-Z
         }
         script.keys_at_next_wait = std::string("x");  // GCC 12 warns falsely on a plain literal here
         ProgramRun run = run_under_terminal(job_shell, folder, script);
         // Exit code 0 is the probe's own, through the wrapper.
-        EXPECT_EQ(run.exit_code, 0) << (shell_first ? "shell first: " : "typed: ") << run.standard_error;
+        EXPECT_EQ(run.exit_code, 0) << c.name << ": " << run.standard_error;
         // The key was read at once, without Enter: the key modes were on again.
         EXPECT_EQ(run.standard_output, "120\n");
         EXPECT_EQ(run.standard_error, "");

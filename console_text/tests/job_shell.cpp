@@ -9,10 +9,13 @@
 // the kernel runs it. SIGUSR1 stops it the unlucky way round, every time: the
 // wrapper sh first, then the shell takes the terminal back, and only then
 // does the rest of the job get its SIGTSTP, so the checker suspends from the
-// background.
+// background. SIGUSR2 does the same, but the shell also sets modes of its
+// own on the terminal before the rest of the job stops, as a line editor
+// does for the next prompt; those must still be in force while the job is
+// stopped (the shell puts its first modes back before resuming the job).
 //
 // Exit code: the job's after it ends; 3 the job did not stop, 4 the terminal
-// was not put back while the job was stopped, 5 the job stopped again after
+// did not have the expected modes while the job was stopped, 5 the job stopped again after
 // it was resumed, 6 the job ended by a signal, 7 the job could not be run.
 // Each failure is also told on standard error.
 #include <dirent.h>
@@ -30,9 +33,9 @@
 
 namespace {
 
-volatile sig_atomic_t stop_from_background = 0;
+volatile sig_atomic_t stop_from_background = 0;  // 0, or the signal that asked for it
 
-void request_stop(int) { stop_from_background = 1; }
+void request_stop(int signal_number) { stop_from_background = signal_number; }
 
 void sleep_ms(long ms) {
     timespec pause{ms / 1000, (ms % 1000) * 1000000};
@@ -119,6 +122,11 @@ int main() {
     signal(SIGTTIN, SIG_IGN);
     signal(SIGTSTP, SIG_IGN);
     signal(SIGUSR1, request_stop);
+    signal(SIGUSR2, request_stop);
+    // What a line editor sets for its prompt: no echo, a key at a time.
+    termios editor_modes = own_modes;
+    editor_modes.c_lflag &= ~(ECHO | ICANON);
+    const termios* expected_modes = &own_modes;  // while the job is stopped
 
     const pid_t job = fork();
     if (job == 0) {
@@ -128,6 +136,7 @@ int main() {
         signal(SIGTTIN, SIG_DFL);
         signal(SIGTSTP, SIG_DFL);
         signal(SIGUSR1, SIG_DFL);
+        signal(SIGUSR2, SIG_DFL);
         execl("/bin/sh", "sh", "-c", command, static_cast<char*>(nullptr));
         _exit(127);
     }
@@ -139,13 +148,18 @@ int main() {
     long stopped_since = -1;  // after the resume: since when the whole job is stopped
     for (;;) {
         bool job_stopped = false;
-        if (stop_from_background && !resumed) {
+        if (stop_from_background != 0 && !resumed) {
+            const bool sets_editor_modes = stop_from_background == SIGUSR2;
             stop_from_background = 0;
             kill(job, SIGTSTP);
             int status = 0;
             if (waitpid(job, &status, WUNTRACED) != job || !WIFSTOPPED(status))
                 fail(3, "the wrapper did not stop", job);
             tcsetpgrp(terminal, getpgrp());
+            if (sets_editor_modes) {
+                tcsetattr(terminal, TCSADRAIN, &editor_modes);
+                expected_modes = &editor_modes;
+            }
             killpg(job, SIGTSTP);
             job_stopped = true;
         } else {
@@ -173,7 +187,12 @@ int main() {
             sleep_ms(100);
             termios modes{};
             tcgetattr(terminal, &modes);
-            if (!same_modes(modes, own_modes)) fail(4, "the terminal was not put back while stopped", job);
+            if (!same_modes(modes, *expected_modes)) {
+                fail(4, expected_modes == &own_modes ? "the terminal was not put back while stopped"
+                                                     : "the job set modes over the shell's own",
+                     job);
+            }
+            tcsetattr(terminal, TCSADRAIN, &own_modes);
             static const char fg[] = "fg\n";
             if (write(terminal, fg, sizeof fg - 1) < 0) fail(7, "cannot write to the terminal", job);
             tcsetpgrp(terminal, job);
