@@ -225,10 +225,11 @@ void restore_and_end(int signal_number) {
     raise(signal_number);
 }
 
-// Sets the key modes again after a suspension. In the foreground this cannot
-// stop the program. Resumed in the background (`bg`), the call stops it with
-// SIGTTOU until the shell brings it to the foreground, and only then sets the
-// modes, so the shell keeps its own meanwhile.
+// Sets the key modes again after a suspension. In the foreground (`fg`) it is
+// done with SIGTTOU blocked, like the restore, so it cannot stop the program.
+// Resumed in the background (`bg`), the call stops it with SIGTTOU until the
+// shell brings it to the foreground, and only then sets the modes, so the
+// shell keeps its own meanwhile.
 void set_key_modes_again() {
     bool in_foreground = tcgetpgrp(console.terminal) == getpgrp();
     sigset_t previous;
