@@ -3,7 +3,7 @@
 // process group of its own in the foreground of the terminal, so the checker
 // runs under a wrapper shell as scripts run it. When the job stops it takes
 // the terminal back, checks that the terminal's modes are its own again, and
-// resumes the job in the foreground as `fg` does (showing "fg" first).
+// resumes the job in the foreground as `fg` does (then shows "fg").
 //
 // Ctrl-Z typed on the terminal stops the whole job at once, in whatever order
 // the kernel runs it. SIGUSR1 stops it the unlucky way round, every time: the
@@ -193,11 +193,21 @@ int main() {
                      job);
             }
             tcsetattr(terminal, TCSADRAIN, &own_modes);
-            static const char fg[] = "fg\n";
-            if (write(terminal, fg, sizeof fg - 1) < 0) fail(7, "cannot write to the terminal", job);
             tcsetpgrp(terminal, job);
             killpg(job, SIGCONT);
             resumed = true;
+            // "fg" is shown only once the job has set its key modes again:
+            // the test types the key when the terminal goes quiet after it,
+            // and on a loaded machine the job may take its time.
+            const long resume_deadline = now_ms() + 10000;
+            for (;;) {
+                tcgetattr(terminal, &modes);
+                if (!same_modes(modes, own_modes)) break;
+                if (now_ms() > resume_deadline) fail(5, "the job did not set its key modes again after fg", job);
+                sleep_ms(10);
+            }
+            static const char fg[] = "fg\r\n";
+            if (write(terminal, fg, sizeof fg - 1) < 0) fail(7, "cannot write to the terminal", job);
         } else if (resumed) {
             // The wrapper goes on waiting for the checker, so only the group
             // tells that the checker stopped again.
