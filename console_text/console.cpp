@@ -5,10 +5,11 @@
 // (no echo, a key at a time, no output post-processing) and they are
 // restored on every way out: a normal end, a run-time error stop, Ctrl-C,
 // SIGTERM, SIGHUP, SIGQUIT and a suspension with Ctrl-Z. Console bytes are
-// code page 1125; each is written as the UTF-8 of its glyph, except the four
-// that move the cursor or ring, so no byte of a contestant's file can reach
-// the terminal as a control character. Colours are SGR sequences, sent only
-// when the attribute differs from the one the terminal shows.
+// code page 1125; each is written as the UTF-8 of its glyph, except CR and
+// an LF right after a CR, the programs' own line ends, so no byte of a
+// contestant's file can reach the terminal as a control character. Colours
+// are SGR sequences, sent only when the attribute differs from the one the
+// terminal shows, and not at all where TERM is "dumb".
 #include "console.h"
 
 #include <atomic>
@@ -49,9 +50,14 @@ struct ConsoleState {
     int shown_attribute;   // what the terminal shows now; -1 after a suspension
     int pending_scan_code; // second half of a key without a character code, or -1
     int pending_key;       // a byte read ahead after Esc, or -1
+    bool key_modes_on;     // key_modes are in force (not between a suspension and the resume)
+    bool escapes_allowed;  // false where TERM is "dumb": no colours, no clearing
+    bool after_carriage_return; // the last byte shown was a CR, so an LF now ends the line
+    bool at_line_start;    // nothing shown since the last CR or clear: the cursor is in column 0
 };
 
-ConsoleState console = {false, -1, false, {}, {}, false, start_attribute, -1, -1};
+// A command starts on a line of its own, so the cursor starts in column 0.
+ConsoleState console = {false, -1, false, {}, {}, false, start_attribute, -1, -1, false, true, false, true};
 
 volatile sig_atomic_t break_pending = 0;
 
@@ -67,15 +73,55 @@ void write_all(int descriptor, const char* bytes, size_t count) {
     }
 }
 
-// Async-signal-safe: puts the terminal back as it was found.
-void restore_terminal() {
+// Blocks SIGTTOU (or puts the previous mask back). With it blocked, a write
+// or a mode change on the terminal goes through even when the program's job
+// is in the background: a shell may already have taken the terminal back
+// (a wrapper such as `sh -c` stopped first on Ctrl-Z), and the kernel would
+// otherwise stop the program in the middle of putting the terminal back.
+void block_terminal_output_stop(sigset_t& previous) {
+    sigset_t terminal_output;
+    sigemptyset(&terminal_output);
+    sigaddset(&terminal_output, SIGTTOU);
+    sigprocmask(SIG_BLOCK, &terminal_output, &previous);
+}
+
+// The terminal's modes no longer are the key modes and the program's job is
+// in the background: the shell that took the terminal back has set modes of
+// its own (its line editor's, say), which putting ours back would spoil.
+bool shell_has_set_its_modes() {
+    if (tcgetpgrp(console.terminal) == getpgrp()) return false;
+    struct termios now;
+    if (tcgetattr(console.terminal, &now) != 0) return false;
+    const struct termios& ours = console.key_modes;
+    return now.c_iflag != ours.c_iflag || now.c_oflag != ours.c_oflag || now.c_lflag != ours.c_lflag ||
+           now.c_cc[VMIN] != ours.c_cc[VMIN] || now.c_cc[VTIME] != ours.c_cc[VTIME];
+}
+
+// Async-signal-safe: puts the terminal back as it was found. At the end of
+// the program a last line left open is ended (after the colours, so that no
+// colour reaches the new line), so the shell's prompt starts a line of its
+// own; a suspension leaves the line as it is.
+void restore_terminal(bool program_ends = true) {
     if (console.terminal < 0) return;
+    sigset_t previous;
+    block_terminal_output_stop(previous);
     if (console.colours_sent) {
         static const char reset_colours[] = "\x1b[0m";
         write_all(console.terminal, reset_colours, sizeof reset_colours - 1);
     }
+    if (program_ends && !console.at_line_start) {
+        static const char line_end[] = {carriage_return, line_feed};
+        write_all(console.terminal, line_end, sizeof line_end);
+        console.at_line_start = true;
+    }
     // TCSAFLUSH also drops unread keys, so nothing typed reaches the shell.
-    if (console.modes_changed) tcsetattr(console.terminal, TCSAFLUSH, &console.saved_modes);
+    // Once restored for a suspension the modes are the shell's business: a
+    // signal that ends the stopped program must not set them over again.
+    if (console.modes_changed && console.key_modes_on) {
+        if (!shell_has_set_its_modes()) tcsetattr(console.terminal, TCSAFLUSH, &console.saved_modes);
+        console.key_modes_on = false;
+    }
+    sigprocmask(SIG_SETMASK, &previous, nullptr);
 }
 
 constexpr uint8_t ansi_colour_of[8] = {0, 4, 2, 6, 1, 5, 3, 7};  // black blue green cyan red magenta brown grey
@@ -113,26 +159,31 @@ int append_utf8(char* out, char32_t glyph) {
 // The sequence that brings the terminal to text_attribute, when it shows
 // another one; returns the bytes appended to out (room for 24).
 int append_attribute_change(char* out) {
-    if (console.shown_attribute == text_attribute) return 0;
+    if (!console.escapes_allowed || console.shown_attribute == text_attribute) return 0;
     console.shown_attribute = text_attribute;
     console.colours_sent = true;
     return append_attribute_sequence(out, text_attribute);
 }
 
-bool acts_on_cursor(uint8_t byte) { return byte == 7 || byte == 8 || byte == 10 || byte == 13; }
-
 // Shows bytes as they are, bypassing the break test: used by the break itself.
+// Only the line ends act on the cursor: CR, which no contestant's text can
+// hold (it ends every line read), and an LF directly after it, also when the
+// CR closed the previous hand-over. Every other byte, bell, backspace and a
+// lone LF too, is shown as its glyph.
 void show_bytes(const uint8_t* bytes, uint32_t count) {
     char out[write_block_size * 3 + 32];
     bool on_terminal = console.terminal >= 0;
     int used = on_terminal ? append_attribute_change(out) : 0;
     for (uint32_t i = 0; i < count; ++i) {
         uint8_t byte = bytes[i];
-        if (acts_on_cursor(byte)) {
+        bool line_end = byte == carriage_return || (byte == line_feed && console.after_carriage_return);
+        if (line_end) {
             out[used++] = static_cast<char>(byte);
         } else {
             used += append_utf8(out + used, code_page::glyph_of_byte[byte]);
         }
+        console.after_carriage_return = byte == carriage_return;
+        console.at_line_start = line_end;
         if (used > static_cast<int>(sizeof out) - 4) {
             write_all(on_terminal ? console.terminal : STDERR_FILENO, out, static_cast<size_t>(used));
             used = 0;
@@ -182,18 +233,32 @@ void restore_and_end(int signal_number) {
     raise(signal_number);
 }
 
-// Ctrl-Z: the shell gets its terminal back as it was; on return to the
-// foreground the key modes and the colours are set again.
+// Sets the key modes again after a suspension. In the foreground (`fg`) it is
+// done with SIGTTOU blocked, like the restore, so it cannot stop the program.
+// Resumed in the background (`bg`), the call stops it with SIGTTOU until the
+// shell brings it to the foreground, and only then sets the modes, so the
+// shell keeps its own meanwhile.
+void set_key_modes_again() {
+    bool in_foreground = tcgetpgrp(console.terminal) == getpgrp();
+    sigset_t previous;
+    if (in_foreground) block_terminal_output_stop(previous);
+    if (tcsetattr(console.terminal, TCSADRAIN, &console.key_modes) == 0) console.key_modes_on = true;
+    if (in_foreground) sigprocmask(SIG_SETMASK, &previous, nullptr);
+}
+
+// Ctrl-Z: the shell gets its terminal back as it was, even when it has taken
+// the terminal already; on return to the foreground the key modes and the
+// colours are set again.
 void restore_and_suspend(int) {
     int saved_errno = errno;
-    restore_terminal();
+    restore_terminal(false);
     signal(SIGTSTP, SIG_DFL);
     raise(SIGTSTP);  // stops here until SIGCONT (the handler runs with SA_NODEFER)
     struct sigaction again = {};
     again.sa_handler = restore_and_suspend;
     again.sa_flags = SA_NODEFER;
     sigaction(SIGTSTP, &again, nullptr);
-    if (console.modes_changed) tcsetattr(console.terminal, TCSADRAIN, &console.key_modes);
+    if (console.modes_changed) set_key_modes_again();
     console.shown_attribute = -1;
     errno = saved_errno;
 }
@@ -310,6 +375,10 @@ void open_console() {
     console_output.limit = 0;
 
     console.terminal = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+    // Like line-editing libraries: a terminal that names itself dumb gets the
+    // text alone. An unset TERM says nothing about the terminal.
+    const char* terminal_type = std::getenv("TERM");
+    console.escapes_allowed = terminal_type == nullptr || std::strcmp(terminal_type, "dumb") != 0;
     if (console.terminal >= 0 && tcgetattr(console.terminal, &console.saved_modes) == 0) {
         struct termios modes = console.saved_modes;
         modes.c_lflag &= ~ECHO;             // keys are not shown among the verdicts
@@ -323,7 +392,10 @@ void open_console() {
         modes.c_cc[VTIME] = 0;              // ...and waits for it as long as it takes
         // ISIG stays on: Ctrl-C still raises SIGINT, which is Ctrl-Break here.
         console.key_modes = modes;
-        if (tcsetattr(console.terminal, TCSADRAIN, &modes) == 0) console.modes_changed = true;
+        if (tcsetattr(console.terminal, TCSADRAIN, &modes) == 0) {
+            console.modes_changed = true;
+            console.key_modes_on = true;
+        }
     }
 
     install_handler(SIGINT, record_break, 0);  // no SA_RESTART: the key wait must wake
@@ -376,11 +448,13 @@ void set_text_attribute(uint8_t attribute) { text_attribute = attribute; }
 
 void clear_screen() {
     if (break_pending) end_with_break();
-    if (console.terminal < 0) return;
+    if (console.terminal < 0 || !console.escapes_allowed) return;
     char out[32];
     int used = append_attribute_change(out);
     std::memcpy(out + used, "\x1b[2J\x1b[H", 7);
     write_all(console.terminal, out, static_cast<size_t>(used + 7));
+    console.at_line_start = true;
+    console.after_carriage_return = false;
 }
 
 uint8_t wait_key() {

@@ -1,10 +1,13 @@
 // The colour console of the checkers, and how every program ends.
 //
 // The console is the controlling terminal (/dev/tty): bytes in code page 1125
-// are shown as UTF-8 with that code page's glyphs, colours as ANSI SGR
-// sequences. Without a controlling terminal (a new session, a daemon, CI) the
-// console text goes to standard error as plain UTF-8, `clear_screen` does
-// nothing and `wait_key` returns at once.
+// are shown as UTF-8 with that code page's glyphs (control bytes too, only
+// CR and an LF right after it act as line ends), colours as ANSI SGR
+// sequences, none of which reach a terminal whose TERM is "dumb". A line
+// left open at the end is ended on the terminal. Without a controlling
+// terminal (a new session, a daemon, CI) the console text goes to standard
+// error as plain UTF-8, `clear_screen` does nothing and `wait_key` returns
+// at once.
 //
 // Ctrl-C (SIGINT) is Ctrl-Break: in the checkers it is only recorded, and the
 // next console write, key wait, file open or refill of a read window ends

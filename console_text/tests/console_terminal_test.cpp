@@ -1,16 +1,19 @@
 // The console on a terminal, through a stand-in checker: keys and their
-// codes, keys typed ahead, and the terminal put back after the signals that
-// end or stop a program.
+// codes, keys typed ahead, the terminal put back after the signals that end
+// or stop a program, Ctrl-Z and fg under a wrapper shell, and a terminal
+// without escape sequences.
 #include <gtest/gtest.h>
 
 #include <csignal>
 #include <string>
+#include <vector>
 
 #include "program_run.h"
 
 namespace {
 
 const std::string probe = CONSOLE_PROBE_PATH;
+const std::string job_shell = JOB_SHELL_PATH;
 
 ProgramRun run_probe(int keys, const TerminalScript& script) {
     std::string folder = make_scratch_folder();
@@ -74,6 +77,65 @@ TEST(ConsoleSignals, CtrlCDuringTheWaitShowsCaretCOnceAndEndsWith255) {
     EXPECT_EQ(run.standard_output, "");
     EXPECT_EQ(plain_text(parse_terminal(run.terminal)), "Натисніть клавішу\r\n^C\r\n");
     EXPECT_TRUE(run.terminal_modes_unchanged);
+}
+
+// The probe as `sh -c PROBE`, a job of a shell with job control: stopped
+// while it waits for its key, resumed with fg, then given the key. Typed, the
+// Ctrl-Z stops the wrapper and the probe in any order; the stand-in shell can
+// also stop the wrapper first and take the terminal back before the probe
+// gets its SIGTSTP, the order in which the probe suspends from the
+// background, and there either leave the modes to the probe or set its own
+// first (which the probe must then leave alone).
+TEST(ConsoleSuspension, CtrlZThenFgUnderAWrapperShellGoesOnWaitingForTheKey) {
+    const struct {
+        const char* name;
+        int stop_signal;  // 0: Ctrl-Z typed; else the stand-in shell's signal for "shell first"
+    } cases[] = {{"typed", 0}, {"shell first", SIGUSR1}, {"shell first with its own modes", SIGUSR2}};
+    for (const auto& c : cases) {
+        std::string folder = make_scratch_folder();
+        write_file(folder, "PROBE.CNT", "1");
+        write_file(folder, "JOB.CMD", "'" + probe + "'\n");  // quoted for sh
+        TerminalScript script;
+        if (c.stop_signal != 0) {
+            script.signal_to_send = c.stop_signal;
+        } else {
+            script.keys = "\x1a";  // Ctrl-Z
+        }
+        script.keys_at_next_wait = std::string("x");  // GCC 12 warns falsely on a plain literal here
+        ProgramRun run = run_under_terminal(job_shell, folder, script);
+        // Exit code 0 is the probe's own, through the wrapper.
+        EXPECT_EQ(run.exit_code, 0) << c.name << ": " << run.standard_error;
+        // The key was read at once, without Enter: the key modes were on again.
+        EXPECT_EQ(run.standard_output, "120\n");
+        EXPECT_EQ(run.standard_error, "");
+        EXPECT_TRUE(run.terminal_modes_unchanged);
+        EXPECT_NE(plain_text(parse_terminal(run.terminal)).find("Натисніть клавішу\r\n"), std::string::npos);
+    }
+}
+
+TEST(ConsoleTerminalTypes, ADumbTerminalGetsTheTextAndTheKeyWaitButNoEscapeSequence) {
+    TerminalScript script;
+    script.environment = {"TERM=dumb"};
+    ProgramRun run = run_probe(1, script);
+    EXPECT_EQ(run.exit_code, 0);
+    EXPECT_TRUE(run.waited_for_key);
+    EXPECT_EQ(run.standard_output, "120\n");
+    EXPECT_TRUE(run.terminal_modes_unchanged);
+    EXPECT_EQ(run.terminal, "Натисніть клавішу\r\n");
+}
+
+TEST(ConsoleTerminalTypes, WithoutTermTheColoursStay) {
+    TerminalScript script;
+    script.environment = {"TERM"};
+    ProgramRun run = run_probe(1, script);
+    EXPECT_EQ(run.exit_code, 0);
+    EXPECT_TRUE(run.waited_for_key);
+    EXPECT_EQ(run.standard_output, "120\n");
+    EXPECT_TRUE(run.terminal_modes_unchanged);
+    std::vector<ColouredRun> runs = visible_runs(run.terminal);
+    ASSERT_EQ(runs.size(), 1u);
+    EXPECT_EQ(runs[0].foreground, 93);
+    expect_colours_reset_at_exit(run);
 }
 
 }  // namespace

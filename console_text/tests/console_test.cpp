@@ -1,6 +1,9 @@
-// Colour and attribute arithmetic of the console, and the code page 1125
-// bytes of the messages.
+// Colour and attribute arithmetic of the console, the code page 1125 bytes
+// of the messages, and which bytes act as line ends.
 #include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
 
 #include "code_page.h"
 #include "console.h"
@@ -48,6 +51,31 @@ TEST(CodePage1125, EveryByteHasADistinctGlyph) {
         for (int b = a + 1; b < 256; ++b) {
             EXPECT_NE(code_page::glyph_of_byte[a], code_page::glyph_of_byte[b]) << a << " " << b;
         }
+    }
+}
+
+// The console is not opened here, so what it shows goes to standard error.
+// An LF is a line end only right after a CR, also when the CR ended the
+// previous hand-over; bell, backspace and any other LF are shown as glyphs.
+TEST(ConsoleLineEnds, OnlyAnLfRightAfterACrEndsALine) {
+    const struct {
+        std::vector<std::string> hand_overs;  // each starts with a byte other than LF
+        std::string shown;
+    } cases[] = {
+        {{"a\r\n"}, "a\r\n"},
+        {{"a\r", "\nb"}, "a\r\nb"},
+        {{"a\n"}, "a◙"},
+        {{"a\r\n\n"}, "a\r\n◙"},
+        {{"a\r", "x\n"}, "a\rx◙"},
+        {{"a\r", "\r\n"}, "a\r\r\n"},
+        {{"a\x07\x08"}, "a•◘"},
+    };
+    for (const auto& c : cases) {
+        testing::internal::CaptureStderr();
+        for (const std::string& bytes : c.hand_overs) {
+            show_on_console(reinterpret_cast<const uint8_t*>(bytes.data()), static_cast<uint32_t>(bytes.size()));
+        }
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), c.shown);
     }
 }
 

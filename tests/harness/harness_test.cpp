@@ -1,7 +1,8 @@
 // Tests of the end-to-end harness itself, against a fake console program
 // whose behaviour each test picks through FAKE.CFG: what a run reports with
 // and without a terminal, the key wait, Ctrl-C, the terminal-modes check,
-// the time-out, and that runs leave no child or descriptor behind.
+// the time-out, the program's environment, and that runs leave no child or
+// descriptor behind.
 #include "program_run.h"
 
 #include <gtest/gtest-spi.h>
@@ -194,6 +195,24 @@ TEST(RunUnderTerminal, KeysOfSeveralBytesAndTypeAheadArrive) {
         EXPECT_FALSE(run.waited_for_key);
         EXPECT_EQ(run.standard_output, "key 113\n");
     }
+}
+
+TEST(RunUnderTerminal, TheScriptChangesTheProgramsEnvironment) {
+    setenv("HARNESS_KEPT", "1", 1);
+    setenv("HARNESS_REMOVED", "1", 1);
+    setenv("HARNESS_REPLACED", "old", 1);
+    TerminalScript script;
+    script.environment = {"HARNESS_REMOVED", "HARNESS_REPLACED=new", "HARNESS_ADDED=2"};
+    const ProgramRun run = run_under_terminal("/usr/bin/env", make_scratch_folder(), script);
+    unsetenv("HARNESS_KEPT");
+    unsetenv("HARNESS_REMOVED");
+    unsetenv("HARNESS_REPLACED");
+    const std::string variables = "\n" + run.standard_output;
+    EXPECT_NE(variables.find("\nHARNESS_KEPT=1\n"), std::string::npos);
+    EXPECT_EQ(variables.find("\nHARNESS_REMOVED="), std::string::npos);
+    EXPECT_NE(variables.find("\nHARNESS_REPLACED=new\n"), std::string::npos);
+    EXPECT_EQ(variables.find("HARNESS_REPLACED=old"), std::string::npos);
+    EXPECT_NE(variables.find("\nHARNESS_ADDED=2\n"), std::string::npos);
 }
 
 TEST(RunUnderTerminal, CtrlCEndsTheProgramWithSigintEvenWhenTheTestIgnoresIt) {

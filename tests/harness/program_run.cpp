@@ -184,6 +184,7 @@ struct ChildSetup {
     int output = -1;  // becomes fd 1
     int error = -1;   // becomes fd 2
     char* const* arguments = nullptr;  // argv with the program's name first; nullptr for the name alone
+    char* const* environment = nullptr;  // the program's environment, nullptr for this process's
 };
 
 // argv for execv: the program's name, then the arguments; the strings stay
@@ -224,7 +225,12 @@ std::vector<char*> argument_vector(const std::string& program, const std::vector
         _exit(126);
     }
     char* const name_alone[] = {const_cast<char*>(setup.program), nullptr};
-    execv(setup.program, setup.arguments != nullptr ? setup.arguments : name_alone);
+    char* const* arguments = setup.arguments != nullptr ? setup.arguments : name_alone;
+    if (setup.environment != nullptr) {
+        execve(setup.program, arguments, setup.environment);
+    } else {
+        execv(setup.program, arguments);
+    }
     static const char message[] = "harness: cannot start the program\n";
     (void)!write(2, message, sizeof message - 1);
     _exit(127);
@@ -273,6 +279,8 @@ void watch_child(Watch& watch, ProgramRun& run) {
     bool any_output = false;
     bool keys_sent = false;
     Clock::time_point keys_sent_at{};
+    bool output_after_keys = false;  // something shown since the keys: the wait for keys_at_next_wait
+    bool next_keys_sent = false;
     for (;;) {
         int status = 0;
         const pid_t ended = waitpid(watch.child, &status, WNOHANG);
@@ -314,6 +322,11 @@ void watch_child(Watch& watch, ProgramRun& run) {
                 write_all(watch.master, watch.script->send_interrupt ? std::string("\x03")
                                                                      : watch.script->keys);
             }
+        } else if (watch.script != nullptr && keys_sent && !next_keys_sent && output_after_keys &&
+                   !watch.script->keys_at_next_wait.empty() &&
+                   now - last_output >= std::chrono::milliseconds(watch.script->quiet_ms)) {
+            next_keys_sent = true;
+            write_all(watch.master, watch.script->keys_at_next_wait);
         }
 
         // A master whose slave is closed for now (the program has not opened
@@ -333,6 +346,7 @@ void watch_child(Watch& watch, ProgramRun& run) {
                 const ReadResult result = read_some(stream);
                 if (result == ReadResult::data) {
                     any_output = true;
+                    output_after_keys = keys_sent;
                     last_output = Clock::now();
                     continue;
                 }
@@ -415,6 +429,26 @@ void close_all_streams(int& null_input, Pipe& output, Pipe& error) {
     close_program_ends(null_input, output, error);
     close_if_open(output.read_end);
     close_if_open(error.read_end);
+}
+
+// This process's environment with the script's changes, as the strings
+// and the pointer array that execve takes.
+struct Environment {
+    std::vector<std::string> entries;
+    std::vector<char*> pointers;
+};
+
+void prepare_environment(const std::vector<std::string>& changes, Environment& result) {
+    for (char** entry = environ; *entry != nullptr; ++entry) result.entries.emplace_back(*entry);
+    for (const std::string& change : changes) {
+        const std::string name = change.substr(0, change.find('='));
+        std::erase_if(result.entries, [&name](const std::string& entry) {
+            return entry.compare(0, name.size() + 1, name + "=") == 0;
+        });
+        if (change.find('=') != std::string::npos) result.entries.push_back(change);
+    }
+    for (std::string& entry : result.entries) result.pointers.push_back(entry.data());
+    result.pointers.push_back(nullptr);
 }
 
 bool open_pipe(Pipe& pipe_ends) {
@@ -527,8 +561,11 @@ ProgramRun run_under_terminal(const std::string& program, const std::string& fol
         return run;
     }
     const std::vector<char*> argv = argument_vector(program, script.arguments);
+    Environment environment;
+    if (!script.environment.empty()) prepare_environment(script.environment, environment);
     const ChildSetup setup{program.c_str(), folder.c_str(), null_input, output.write_end,
-                           error.write_end, argv.data()};
+                           error.write_end, argv.data(),
+                           script.environment.empty() ? nullptr : environment.pointers.data()};
     const pid_t child = fork();
     if (child == 0) {
         // New session, the pty as controlling terminal and on fd 0-2; fd 1

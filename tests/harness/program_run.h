@@ -57,6 +57,13 @@ struct TerminalScript {
     int signal_to_send = 0;        // when not 0: send this signal to the program instead of typing at the key wait
     int act_after_ms = -1;         // when >= 0: type the keys (or Ctrl-C, or send the signal) this long after the start, whether or not the program has shown anything (a program blocked before its first output)
     std::vector<std::string> arguments; // command-line arguments after the program's name (none by default)
+    // A second key wait: once the program, after the keys (or signal) above, has
+    // shown something more and gone quiet again for quiet_ms, these bytes are
+    // typed too ("" for none). For a job resumed after a suspension, say.
+    std::string keys_at_next_wait;
+    // Changes to the environment the program inherits: "NAME=value" sets a
+    // variable, "NAME" alone removes it (TERM=dumb, an unset TERM).
+    std::vector<std::string> environment;
 };
 
 // Runs `program` like run_without_terminal but as the session leader of a new

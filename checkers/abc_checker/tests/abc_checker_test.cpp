@@ -1,6 +1,7 @@
 // abc_checker as a jury runs it: the built program in a scratch folder with
 // an "ABC.SOL", once without a terminal (the console text on standard error)
-// and under a pseudo-terminal (colours, no key wait, the terminal's modes).
+// and under a pseudo-terminal (colours, no key wait, the terminal's modes, the
+// line left for the shell, a terminal without escape sequences).
 #include <gtest/gtest.h>
 
 #include <string>
@@ -75,23 +76,25 @@ INSTANTIATE_TEST_SUITE_P(
                     rejection(distinct_bytes(76), distinct_bytes(75))},
         VerdictCase{"TrailingBlankMakesItTooLong", square_free_75 + " \r\n",
                     rejection(square_free_75 + " ", square_free_75)},
-        VerdictCase{"LoneLineFeedIsPartOfTheLine", square_free_75 + "\n",
-                    rejection(square_free_75 + "\n", square_free_75)},
+        VerdictCase{"LoneLineFeedIsPartOfTheLineAndShown", square_free_75 + "\n",
+                    rejection(square_free_75 + "◙", square_free_75)},
         VerdictCase{"OnlyTheFirst100BytesAreRead", decimal_digits(120),
                     rejection(decimal_digits(100), decimal_digits(75))},
         VerdictCase{"EmptyFile", "", rejected + "\r\n\r\n"}),
     [](const testing::TestParamInfo<VerdictCase>& info) { return info.param.name; });
 
 TEST(AbcChecker, EveryByteOfTheAnswerIsShownAsItsGlyph) {
-    // Control bytes other than bell, backspace, LF and CR, with DEL, byte 0
-    // and code page 1125 letters: 74 bytes, so the answer is shown back.
+    // Every control byte that a line can hold (all but CR and 26, which end
+    // it), bell, backspace and LF among them, with DEL and code page 1125
+    // letters: 74 bytes, so the answer is shown back.
     std::string answer;
-    for (int byte : {0, 1, 2, 3, 4, 5, 6, 9, 11, 12, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 27, 28, 29,
-                     30, 31, 127})
-        answer += static_cast<char>(byte);
+    for (int byte = 0; byte < 32; ++byte) {
+        if (byte != 13 && byte != 26) answer += static_cast<char>(byte);
+    }
+    answer += '\x7f';
     for (int byte = 0x80; answer.size() < 74; ++byte) answer += static_cast<char>(byte);
     ProgramRun run = judge(answer);
-    std::string glyphs = " ☺☻♥♦♣♠○♂♀♫☼►◄↕‼¶§▬↨↑↓←∟↔▲▼⌂АБВГДЕЖЗИЙКЛМНОПРСТУФХЦЧШЩЪЫЬЭЮЯабвгдежзийклмн";
+    std::string glyphs = " ☺☻♥♦♣♠•◘○◙♂♀♫☼►◄↕‼¶§▬↨↑↓←∟↔▲▼⌂АБВГДЕЖЗИЙКЛМНОПРСТУФХЦЧШЩЪЫЬЭЮЯабвгдежзийк";
     ASSERT_EQ(answer.size(), 74u);
     EXPECT_EQ(run.standard_error, rejection(glyphs, glyphs));
 }
@@ -127,7 +130,7 @@ TEST(AbcCheckerOnTerminal, ClearsTheScreenAndColoursTheFirstPair) {
     EXPECT_EQ(screen.controls[0], "\x1b[2J");
     EXPECT_EQ(screen.controls[1], "\x1b[H");
     std::vector<ColouredRun> runs = visible_runs(run.terminal);
-    ASSERT_EQ(runs.size(), 4u);
+    ASSERT_EQ(runs.size(), 5u);
     // White on black: the verdict, the empty line, the answer and the prefix.
     EXPECT_EQ(runs[0].foreground, 97);
     EXPECT_EQ(runs[0].text, rejected + "\r\n" + abcbc + "\r\n" + "A");
@@ -137,11 +140,65 @@ TEST(AbcCheckerOnTerminal, ClearsTheScreenAndColoursTheFirstPair) {
     EXPECT_EQ(runs[2].text, "BC");
     EXPECT_EQ(runs[3].foreground, 97);
     EXPECT_EQ(runs[3].text, abcbc.substr(5));
-    for (const ColouredRun& piece : runs) {
-        EXPECT_EQ(piece.background, 40);
-        EXPECT_FALSE(piece.blink);
+    for (size_t i = 0; i < 4; ++i) {
+        EXPECT_EQ(runs[i].background, 40);
+        EXPECT_FALSE(runs[i].blink);
     }
-    expect_colours_reset_at_exit(run);
+    // In the terminal's own colours again, the line end left for the shell.
+    EXPECT_EQ(runs[4].foreground, 0);
+    EXPECT_EQ(runs[4].background, 0);
+    EXPECT_EQ(runs[4].text, "\r\n");
+}
+
+// The last line of a rejection has no line end of its own: on a terminal
+// one follows the colour reset, so the shell's prompt starts a line of its
+// own. A verdict that ends its line gets none.
+TEST(AbcCheckerOnTerminal, EndsWithTheCursorAtTheStartOfALine) {
+    const struct {
+        const char* name;
+        std::string answer;
+        std::string ending;
+    } cases[] = {
+        {"rejected", abcbc + "\r\n", abcbc.substr(5) + "\x1b[0m\r\n"},
+        {"accepted", square_free_75 + "\r\n", "вірно\r\n\x1b[0m"},
+    };
+    for (const auto& c : cases) {
+        std::string folder = make_scratch_folder();
+        write_file(folder, "ABC.SOL", c.answer);
+        ProgramRun run = run_under_terminal(program, folder);
+        EXPECT_EQ(run.exit_code, 0) << c.name;
+        ASSERT_GE(run.terminal.size(), c.ending.size()) << c.name;
+        EXPECT_EQ(run.terminal.substr(run.terminal.size() - c.ending.size()), c.ending) << c.name;
+    }
+}
+
+// Bell, backspaces and a lone LF could move the cursor back over the echoed
+// answer and show another string than the one judged: they come out as
+// their glyphs, and only the program's own line ends move the cursor.
+TEST(AbcCheckerOnTerminal, BellBackspaceAndLoneLineFeedReachTheTerminalAsGlyphs) {
+    std::string folder = make_scratch_folder();
+    write_file(folder, "ABC.SOL", "ab\x07\x08\x08XY\n" + std::string(70, 'a') + "\r\n");
+    ProgramRun run = run_under_terminal(program, folder);
+    EXPECT_EQ(run.exit_code, 0);
+    EXPECT_EQ(run.terminal.find('\x07'), std::string::npos);
+    EXPECT_EQ(run.terminal.find('\x08'), std::string::npos);
+    for (size_t at = run.terminal.find('\n'); at != std::string::npos; at = run.terminal.find('\n', at + 1)) {
+        ASSERT_TRUE(at > 0 && run.terminal[at - 1] == '\r') << "an LF without a CR at " << at;
+    }
+    std::string shown = "ab•◘◘XY◙" + std::string(70, 'a');
+    EXPECT_EQ(plain_text(parse_terminal(run.terminal)),
+              rejected + "\r\n" + shown + "\r\n" + shown.substr(0, shown.size() - 3) + "\r\n");
+}
+
+TEST(AbcCheckerOnTerminal, ADumbTerminalGetsTheVerdictWithoutAnyEscapeSequence) {
+    std::string folder = make_scratch_folder();
+    write_file(folder, "ABC.SOL", abcbc + "\r\n");
+    TerminalScript script;
+    script.environment = {"TERM=dumb"};
+    ProgramRun run = run_under_terminal(program, folder, script);
+    EXPECT_EQ(run.exit_code, 0);
+    EXPECT_TRUE(run.terminal_modes_unchanged);
+    EXPECT_EQ(run.terminal, rejection(abcbc, abcbc) + "\r\n");
 }
 
 TEST(AbcCheckerOnTerminal, EscapeSequencesInTheAnswerAreShownAsText) {
@@ -153,7 +210,7 @@ TEST(AbcCheckerOnTerminal, EscapeSequencesInTheAnswerAreShownAsText) {
     // Only the program's own clear: the answer's bytes come out as glyphs.
     ASSERT_EQ(screen.controls.size(), 2u);
     EXPECT_EQ(screen.controls[0], "\x1b[2J");
-    EXPECT_NE(run.terminal.find("←[2J←]0;title\a"), std::string::npos);
+    EXPECT_NE(run.terminal.find("←[2J←]0;title•"), std::string::npos);
     EXPECT_TRUE(run.terminal_modes_unchanged);
 }
 
