@@ -2,12 +2,14 @@
 // poll until both close or the time limit passes.
 #include "program_run.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 #include "run_time_errors.h"
@@ -44,6 +46,21 @@ void close_quietly(int& descriptor) {
     _exit(127);
 }
 
+// The program with its process group: the group only exists once the child
+// has called setsid, so the child itself is killed by its id as well.
+void kill_program(pid_t program) {
+    kill(-program, SIGKILL);
+    kill(program, SIGKILL);
+}
+
+bool reap_now(pid_t program, int& status, RunningPrograms* running) {
+    if (running != nullptr) return running->reap(program, status);
+    pid_t reaped;
+    while ((reaped = waitpid(program, &status, WNOHANG)) < 0 && errno == EINTR) {
+    }
+    return reaped == program || reaped < 0;
+}
+
 void keep_bytes(std::string& kept, const char* bytes, size_t count) {
     size_t room = kept_stream_bytes > kept.size() ? kept_stream_bytes - kept.size() : 0;
     kept.append(bytes, count < room ? count : room);
@@ -51,8 +68,31 @@ void keep_bytes(std::string& kept, const char* bytes, size_t count) {
 
 }  // namespace
 
+bool RunningPrograms::add(pid_t program) {
+    std::lock_guard lock(mutex_);
+    if (ending_) return false;
+    programs_.push_back(program);
+    return true;
+}
+
+bool RunningPrograms::reap(pid_t program, int& status) {
+    std::lock_guard lock(mutex_);
+    pid_t reaped;
+    while ((reaped = waitpid(program, &status, WNOHANG)) < 0 && errno == EINTR) {
+    }
+    if (reaped == 0) return false;
+    std::erase(programs_, program);
+    return true;
+}
+
+void RunningPrograms::end_all() {
+    std::lock_guard lock(mutex_);
+    ending_ = true;
+    for (pid_t program : programs_) kill_program(program);
+}
+
 ProgramEnd run_unattended(const std::filesystem::path& program, const std::filesystem::path& folder,
-                          std::chrono::milliseconds time_limit) {
+                          std::chrono::milliseconds time_limit, RunningPrograms* running) {
     ProgramEnd end;
     Pipe output = open_pipe();
     Pipe error = open_pipe();
@@ -70,6 +110,7 @@ ProgramEnd run_unattended(const std::filesystem::path& program, const std::files
         close_quietly(error.read_end);
         return end;
     }
+    if (running != nullptr && !running->add(child)) kill_program(child);
 
     const auto deadline = std::chrono::steady_clock::now() + time_limit;
     bool out_of_time = false;
@@ -77,7 +118,7 @@ ProgramEnd run_unattended(const std::filesystem::path& program, const std::files
         auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
         if (left.count() <= 0) {
             out_of_time = true;
-            kill(-child, SIGKILL);
+            kill_program(child);
             break;
         }
         struct pollfd streams[2] = {{output.read_end, POLLIN, 0}, {error.read_end, POLLIN, 0}};
@@ -99,11 +140,18 @@ ProgramEnd run_unattended(const std::filesystem::path& program, const std::files
     close_quietly(output.read_end);
     close_quietly(error.read_end);
 
+    // A program that closed its streams and then hung is killed at the limit
+    // all the same.
     int status = 0;
-    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    auto pause = std::chrono::microseconds(50);
+    while (!reap_now(child, status, running)) {
+        if (!out_of_time && std::chrono::steady_clock::now() >= deadline) {
+            out_of_time = true;
+            kill_program(child);
+        }
+        std::this_thread::sleep_for(pause);
+        pause = std::min<std::chrono::microseconds>(pause * 2, std::chrono::milliseconds(5));
     }
-    // A program that closed its streams early and then hung is killed at
-    // the limit all the same: the wait above would not return otherwise.
     if (out_of_time) {
         end.kind = ProgramEnd::Kind::out_of_time;
     } else if (WIFEXITED(status)) {
