@@ -163,7 +163,8 @@ std::optional<std::string> refusal_of_output(const fs::path& output, const Judge
     fs::path whole = fs::weakly_canonical(fs::absolute(output), error);
     if (error) return "не вдалося визначити шлях " + shown_path(output);
     std::vector<fs::path> folders = options.contestant_folders;
-    folders.push_back(options.reference_folder);
+    // ABC's reference folder holds nothing that jury reads.
+    if (options.task != Task::abc) folders.push_back(options.reference_folder);
     for (const fs::path& folder : folders) {
         fs::path canonical = fs::canonical(folder, error);
         if (!error && is_inside(whole, canonical)) {
