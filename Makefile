@@ -4,21 +4,25 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 BUILD_DIR ?= build
 SANITIZE_DIR ?= build-asan
 
-.PHONY: all build build-sanitized demo test clean
+.PHONY: all packages build build-sanitized demo test clean
 
 all: build
 
-build:
+# The Debian packages the build needs, installed when missing.
+packages:
+	tools/install_build_packages.sh
+
+build: packages
 	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=Release -DJUDGING_WERROR=ON
 	cmake --build $(BUILD_DIR) -j $(JOBS)
 
-build-sanitized:
+build-sanitized: packages
 	cmake -S . -B $(SANITIZE_DIR) -DCMAKE_BUILD_TYPE=Debug -DJUDGING_SANITIZE=ON -DJUDGING_WERROR=ON
 	cmake --build $(SANITIZE_DIR) -j $(JOBS)
 
-PROGRAMS = root_solver root_checker details_checker abc_checker
+PROGRAMS = root_solver root_checker details_checker abc_checker jury
 
-demo:
+demo: packages
 	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=Release -DJUDGING_WERROR=ON
 	cmake --build $(BUILD_DIR) -j $(JOBS) --target $(PROGRAMS)
 	sh examples/demo.sh $(BUILD_DIR)/bin demo
