@@ -1,4 +1,4 @@
-// fork and exec of a judging program with its streams on pipes, read with
+// posix_spawn of a judging program with its streams on pipes, read with
 // poll until both close or the time limit passes.
 #include "program_run.h"
 
@@ -8,6 +8,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <poll.h>
+#include <spawn.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -32,18 +33,31 @@ void close_quietly(int& descriptor) {
     descriptor = -1;
 }
 
-// In the child, between fork and exec: only async-signal-safe calls.
-[[noreturn]] void become_program(const char* program, const char* folder, int output, int error) {
-    setsid();
-    sigset_t none;
-    sigemptyset(&none);
-    sigprocmask(SIG_SETMASK, &none, nullptr);
-    for (int signal_number : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGTSTP}) signal(signal_number, SIG_DFL);
-    int input = open("/dev/null", O_RDONLY);
-    if (input < 0 || dup2(input, 0) < 0 || dup2(output, 1) < 0 || dup2(error, 2) < 0 || chdir(folder) != 0) _exit(127);
+// posix_spawn starts the program without copying jury's memory (the
+// judging threads start many programs at once): in a new session, with the
+// default signal dispositions and mask, standard input from /dev/null and the
+// two pipes as its output streams, in the given folder.
+pid_t start_program(const char* program, const char* folder, int output, int error) {
+    posix_spawn_file_actions_t actions;
+    posix_spawnattr_t attributes;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawnattr_init(&attributes);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_adddup2(&actions, output, 1);
+    posix_spawn_file_actions_adddup2(&actions, error, 2);
+    posix_spawn_file_actions_addchdir_np(&actions, folder);
+    sigset_t signals;
+    sigemptyset(&signals);
+    posix_spawnattr_setsigmask(&attributes, &signals);
+    for (int signal_number : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGTSTP, SIGUSR1}) sigaddset(&signals, signal_number);
+    posix_spawnattr_setsigdefault(&attributes, &signals);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
     char* const arguments[] = {const_cast<char*>(program), nullptr};
-    execv(program, arguments);
-    _exit(127);
+    pid_t child = -1;
+    if (posix_spawn(&child, program, &actions, &attributes, arguments, environ) != 0) child = -1;
+    posix_spawnattr_destroy(&attributes);
+    posix_spawn_file_actions_destroy(&actions);
+    return child;
 }
 
 // The program with its process group: the group only exists once the child
@@ -101,8 +115,7 @@ ProgramEnd run_unattended(const std::filesystem::path& program, const std::files
         close_quietly(error.read_end), close_quietly(error.write_end);
         return end;
     }
-    pid_t child = fork();
-    if (child == 0) become_program(program.c_str(), folder.c_str(), output.write_end, error.write_end);
+    pid_t child = start_program(program.c_str(), folder.c_str(), output.write_end, error.write_end);
     close_quietly(output.write_end);
     close_quietly(error.write_end);
     if (child < 0) {
