@@ -141,7 +141,10 @@ ContestantResult judge_contestant(const Judging& judging, const fs::path& folder
             result.notes.push_back("не вдалося записати файли в тимчасову теку " + shown_path(scratch.path()));
             return result;
         }
-        const auto limit = std::chrono::milliseconds(static_cast<long long>(judging.options->time_limit_seconds * 1000));
+        // A limit of more than a year is as good as none, and keeps the
+        // conversion to milliseconds in range.
+        const double seconds = std::min(judging.options->time_limit_seconds, 3.2e7);
+        const auto limit = std::chrono::milliseconds(static_cast<long long>(seconds * 1000));
         ProgramEnd end = run_unattended(judging.checker, scratch.path(), limit, &judging.watch->running());
         if (judging.task == Task::abc) read_abc_report(end, result);
         else read_test_report(end, result);
@@ -154,8 +157,7 @@ ContestantResult judge_contestant(const Judging& judging, const fs::path& folder
 // Output files are never put inside a folder that jury was given, where they
 // could take the place of a contestant's or the jury's own file.
 bool is_inside(const fs::path& file, const fs::path& folder) {
-    auto [in_folder, in_file] = std::mismatch(folder.begin(), folder.end(), file.begin(), file.end());
-    return in_folder == folder.end() || (std::next(in_folder) == folder.end() && in_folder->empty());
+    return std::mismatch(folder.begin(), folder.end(), file.begin(), file.end()).first == folder.end();
 }
 
 std::optional<std::string> refusal_of_output(const fs::path& output, const JudgeOptions& options) {

@@ -417,17 +417,18 @@ std::string jury_beside(const std::string& folder, const std::string& checker, c
 TEST(FailingChecker, KilledAtTheTimeLimitOrCrashingLeavesTheTotalEmpty) {
     struct Case {
         const char* script;
+        const char* time_limit;
         const char* note;
     };
-    for (const Case& checker_case : {Case{"exec sleep 60\n", "перевищено ліміт часу"},
-                                     Case{"kill -SEGV $$\n", "SIGSEGV"},
-                                     Case{"exit 3\n", "кодом 3"}}) {
+    for (const Case& checker_case : {Case{"exec sleep 60\n", "1", "перевищено ліміт часу"},
+                                     Case{"kill -SEGV $$\n", "30", "SIGSEGV"},
+                                     Case{"exit 3\n", "30", "кодом 3"}}) {
         SCOPED_TRACE(checker_case.script);
         const std::string work = make_scratch_folder();
         const std::string own_jury = jury_beside(work, "abc_checker", checker_case.script);
         write_file(folder_of(work, "contestant"), "ABC.SOL", "abc\r\n");
         const auto started = std::chrono::steady_clock::now();
-        JuryRun run = run_program(own_jury, {"judge", "abc", work, work + "/contestant", "--time-limit", "1", "--json",
+        JuryRun run = run_program(own_jury, {"judge", "abc", work, work + "/contestant", "--time-limit", checker_case.time_limit, "--json",
                                              "r.json"},
                                   work);
         EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(45));
