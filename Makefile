@@ -4,7 +4,7 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 BUILD_DIR ?= build
 SANITIZE_DIR ?= build-asan
 
-.PHONY: all packages build build-sanitized demo test clean
+.PHONY: all packages build build-sanitized demo test package clean
 
 all: build
 
@@ -34,3 +34,9 @@ test: build build-sanitized
 
 clean:
 	rm -rf $(BUILD_DIR) $(SANITIZE_DIR) demo
+
+# ---- Package ----------------------------------------------------------------
+# `make package` writes the .deb of everything `cmake --install` installs
+# into $(BUILD_DIR)/.
+package: build
+	cd $(BUILD_DIR) && cpack -G DEB

@@ -11,6 +11,7 @@
 // when the attribute differs from the one the terminal shows.
 #include "console.h"
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -152,18 +153,25 @@ void show_bytes(const uint8_t* bytes, uint32_t count) {
     if (console.terminal >= 0) tcflush(console.terminal, TCIFLUSH);
     static const uint8_t caret_c[] = {'^', 'C', carriage_return, line_feed};
     show_bytes(caret_c, sizeof caret_c);
+    keep_whole_lines_of_open_files();
     end_program(255);
 }
 
 void record_break(int) { break_pending = 1; }
 
-void end_at_once_on_break(int) {
+// root_solver's end on Ctrl-C (exit code 255) and on SIGTERM, SIGHUP and
+// SIGQUIT (the signal's own default action, taken when the handler
+// returns): its files keep their whole lines only. During a write operation
+// the end waits until the operation is done.
+void end_at_once_on_signal(int signal_number) {
     if (output_busy) {
-        immediate_break_deferred = 1;
+        deferred_end_signal = signal_number;
         return;
     }
-    flush_open_files_quietly();
-    _exit(255);
+    keep_whole_lines_of_open_files();
+    if (signal_number == SIGINT) _exit(255);
+    signal(signal_number, SIG_DFL);
+    raise(signal_number);
 }
 
 // SIGTERM, SIGHUP, SIGQUIT: the terminal is put back, then the signal's own
@@ -205,6 +213,7 @@ int read_following_byte() {
     do {
         polled = poll(&ready, 1, escape_wait_ms);
     } while (polled < 0 && errno == EINTR && !break_pending);
+    if (break_pending) end_with_break();  // else the key would end the wait and the break be lost
     if (polled <= 0) return -1;
     unsigned char byte;
     if (read(console.terminal, &byte, 1) != 1) return -1;
@@ -326,12 +335,36 @@ void open_console() {
     }
 }
 
-void install_immediate_break() { install_handler(SIGINT, end_at_once_on_break, 0); }
+void install_immediate_break() {
+    // Each of the ending signals holds the others off while it cuts the
+    // files back, so two of them never hand the same bytes over.
+    constexpr int ending_signals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+    struct sigaction action = {};
+    action.sa_handler = end_at_once_on_signal;
+    sigemptyset(&action.sa_mask);
+    for (int signal_number : ending_signals) sigaddset(&action.sa_mask, signal_number);
+    for (int signal_number : ending_signals) sigaction(signal_number, &action, nullptr);
+    // A file beyond the size limit then fails its write (error 101) instead
+    // of ending the program before its last line is cut off.
+    signal(SIGXFSZ, SIG_IGN);
+}
 
-void end_after_deferred_break() {
-    immediate_break_deferred = 0;
-    flush_open_files_quietly();
+void end_after_deferred_signal() {
+    // A further signal during the cut waits, as during a write operation.
+    output_busy = 1;
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+    const int signal_number = deferred_end_signal;
+    deferred_end_signal = 0;
+    keep_whole_lines_of_open_files();
+    if (signal_number != SIGINT) {
+        signal(signal_number, SIG_DFL);
+        raise(signal_number);
+    }
     _exit(255);
+}
+
+void take_pending_break() {
+    if (break_pending) end_with_break();
 }
 
 void set_text_color(uint8_t color) {
@@ -392,7 +425,10 @@ void run_time_error(uint8_t error_number) {
     int length = std::snprintf(report, sizeof report, "Runtime error %03u at %04X:%04X.\r\n",
                                static_cast<unsigned>(error_number), static_cast<unsigned>(location >> 16),
                                static_cast<unsigned>(location & 0xFFFF));
-    flush_open_files_quietly();
+    // The stop is under way: a signal now must not hand the files over too.
+    output_busy = 1;
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+    keep_whole_lines_of_open_files();
     restore_terminal();
     write_all(STDOUT_FILENO, report, static_cast<size_t>(length));
     std::exit(error_number);

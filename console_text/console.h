@@ -7,9 +7,10 @@
 // nothing and `wait_key` returns at once.
 //
 // Ctrl-C (SIGINT) is Ctrl-Break: in the checkers it is only recorded, and the
-// next console write or key wait ends the program with the caret-C line and
-// exit code 255. The terminal's modes and colours are restored on every way
-// out.
+// next console write, key wait, file open or refill of a read window ends
+// the program with the caret-C line and exit code 255; a wait on a file
+// (a FIFO, a slow read) is cut short by it. The terminal's modes and colours
+// are restored on every way out.
 #pragma once
 
 #include <cstdint>
@@ -25,8 +26,10 @@ extern TextFile console_output;
 // handlers. Call once at start-up, before any console output.
 void open_console();
 
-// root_solver: Ctrl-C ends the program at once with exit code 255, keeping
-// what was written to its files.
+// root_solver: Ctrl-C ends the program at once with exit code 255, and
+// SIGTERM, SIGHUP and SIGQUIT with their default action; its files keep the
+// whole lines written to them, the line in progress is cut off. A write
+// beyond the file size limit fails with error 101.
 void install_immediate_break();
 
 void set_text_color(uint8_t color);

@@ -6,14 +6,21 @@
 #include <cstdint>
 
 // Set while a write operation changes an output buffer or hands it to the
-// system, so that an immediate break (root_solver's Ctrl-C) never flushes a
-// buffer halfway through an update; the break then happens when the
-// operation is done.
+// system, so that a signal that ends root_solver at once (Ctrl-C, SIGTERM,
+// SIGHUP, SIGQUIT) never flushes a buffer halfway through an update; the
+// signal is then kept in deferred_end_signal and taken when the operation
+// is done.
 extern volatile sig_atomic_t output_busy;
-extern volatile sig_atomic_t immediate_break_deferred;
+extern volatile sig_atomic_t deferred_end_signal;
 
-// Ends the program after a break that arrived during a write operation.
-[[noreturn]] void end_after_deferred_break();
+// Ends the program for the signal that arrived during a write operation.
+[[noreturn]] void end_after_deferred_signal();
+
+// In a checker, a Ctrl-C recorded and not yet taken ends the program here,
+// with the caret-C line; nothing happens otherwise. Called before every wait
+// on the system that a break must cut short: opening a file (a FIFO waits
+// for its other end) and refilling a read window.
+void take_pending_break();
 
 // The layer's number for a failed system call's errno.
 uint8_t error_number_of(int system_error);

@@ -4,7 +4,9 @@
 // `peek_byte` serves the common byte and `refill_read_buffer` is the one slow
 // path. A file in writing mode collects up to 128 bytes and hands them to the
 // system when the block is full and at `close_file`; console output is
-// handed over at the end of every write operation.
+// handed over at the end of every write operation. The layer counts what the
+// system has taken of each output file and where its last whole line ends,
+// so that any end but a normal one can cut the file back to whole lines.
 #include "text_file.h"
 
 #include <atomic>
@@ -18,13 +20,14 @@
 #include "layer_internal.h"
 
 volatile sig_atomic_t output_busy = 0;
-volatile sig_atomic_t immediate_break_deferred = 0;
+volatile sig_atomic_t deferred_end_signal = 0;
 
 namespace {
 
 // Files open for writing, so that a run-time error stop or a break can hand
-// their buffered bytes to the system first. The programs open one or two
-// files at a time; a file beyond the table's room is simply not flushed then.
+// their buffered bytes to the system first and cut them back to whole
+// lines. The programs open one or two files at a time; a file beyond the
+// table's room is simply left as it is then.
 constexpr int open_output_file_room = 8;
 TextFile* open_output_files[open_output_file_room];
 
@@ -50,13 +53,18 @@ void reset_file(TextFile& file, FileMode mode, int descriptor) {
     file.descriptor = descriptor;
     file.position = 0;
     file.limit = 0;
+    file.handed_over = 0;
+    file.whole_lines_end = 0;
+    file.last_handed_byte = 0;
 }
 
 // Opens name for reading; returns 0 or the layer's error number. Linux lets a
 // folder be opened for reading, so that is refused here as access denied.
 uint16_t open_descriptor_for_reading(TextFile& file, const char* name) {
+    // A FIFO without a writer blocks the open until Ctrl-C interrupts it.
     int descriptor;
     do {
+        take_pending_break();
         descriptor = open(name, O_RDONLY | O_CLOEXEC);
     } while (descriptor < 0 && errno == EINTR);
     if (descriptor < 0) return error_number_of(errno);
@@ -70,8 +78,40 @@ uint16_t open_descriptor_for_reading(TextFile& file, const char* name) {
     return 0;
 }
 
+// The bytes buffer[0, count) up to and including their last CR LF, 0 when
+// they hold none; the CR may be the last byte handed over before them.
+uint32_t whole_line_bytes(const TextFile& file, uint32_t count) {
+    for (uint32_t at = count; at-- > 0;) {
+        if (file.buffer[at] != line_feed) continue;
+        const uint8_t before = at > 0 ? file.buffer[at - 1] : file.last_handed_byte;
+        if (before == carriage_return) return at + 1;
+    }
+    return 0;
+}
+
+// The system took buffer[0, count): the file grows by those bytes.
+void count_handed_over(TextFile& file, uint32_t count) {
+    if (count == 0) return;
+    const uint32_t whole = whole_line_bytes(file, count);
+    if (whole != 0) file.whole_lines_end = file.handed_over + whole;
+    file.handed_over += count;
+    file.last_handed_byte = file.buffer[count - 1];
+}
+
+// Hands buffer[0, count) to the system; returns what write returned (-1
+// with errno on a failure). Safe in a signal handler.
+ssize_t write_buffer(TextFile& file, uint32_t count) {
+    ssize_t written;
+    do {
+        written = write(file.descriptor, file.buffer, count);
+    } while (written < 0 && errno == EINTR);
+    if (written > 0) count_handed_over(file, static_cast<uint32_t>(written));
+    return written;
+}
+
 // Hands the buffered output to the system (or to the screen). A disk that
-// takes fewer bytes than handed is full: error 101.
+// takes fewer bytes than handed is full: error 101. What the system did not
+// take is dropped, so the stop does not hand it over a second time.
 void hand_over_output(TextFile& file) {
     if (file.position == 0) return;
     if (file.kind == FileKind::console) {
@@ -79,13 +119,12 @@ void hand_over_output(TextFile& file) {
         file.position = 0;
         return;
     }
-    ssize_t written;
-    do {
-        written = write(file.descriptor, file.buffer, file.position);
-    } while (written < 0 && errno == EINTR);
-    if (written < 0) run_time_error(error_number_of(errno));
-    if (static_cast<uint32_t>(written) < file.position) run_time_error(101);
+    const ssize_t written = write_buffer(file, file.position);
+    const int failure = errno;
+    const bool all_taken = written >= 0 && static_cast<uint32_t>(written) == file.position;
     file.position = 0;
+    if (written < 0) run_time_error(error_number_of(failure));
+    if (!all_taken) run_time_error(101);
 }
 
 void begin_output(TextFile& file) {
@@ -98,7 +137,7 @@ void end_output(TextFile& file) {
     if (file.kind == FileKind::console) hand_over_output(file);
     std::atomic_signal_fence(std::memory_order_seq_cst);
     output_busy = 0;
-    if (immediate_break_deferred) end_after_deferred_break();
+    if (deferred_end_signal != 0) end_after_deferred_signal();
 }
 
 void put_byte(TextFile& file, uint8_t byte) {
@@ -138,7 +177,8 @@ uint8_t error_number_of(int system_error) {
         case EISDIR: return 5;
         case EROFS: return 150;
         case ENOSPC:
-        case EDQUOT: return 101;
+        case EDQUOT:
+        case EFBIG: return 101;  // a file that may grow no further is a full disk to the program
         default: return 162;
     }
 }
@@ -155,6 +195,7 @@ uint16_t try_open_for_reading(TextFile& file, const char* name) {
 void create_for_writing(TextFile& file, const char* name) {
     int descriptor;
     do {
+        take_pending_break();
         descriptor = open(name, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     } while (descriptor < 0 && errno == EINTR);
     if (descriptor < 0) run_time_error(error_number_of(errno));
@@ -179,8 +220,11 @@ void close_file(TextFile& file) {
 int refill_read_buffer(TextFile& file) {
     if (file.mode != FileMode::reading) run_time_error(104);
     if (file.at_physical_end) return -1;
+    // Each window is a moment to take a break, so that an endless file
+    // (/dev/zero) or a writer that never writes cannot hold it up.
     ssize_t received;
     do {
+        take_pending_break();
         received = read(file.descriptor, file.buffer, read_block_size);
     } while (received < 0 && errno == EINTR);
     if (received < 0) run_time_error(error_number_of(errno));
@@ -347,10 +391,27 @@ Conversion parse_integer(const ShortString& string) {
 void flush_open_files_quietly() {
     for (TextFile* file : open_output_files) {
         if (file == nullptr || file->position == 0) continue;
-        ssize_t written;
-        do {
-            written = write(file->descriptor, file->buffer, file->position);
-        } while (written < 0 && errno == EINTR);
+        write_buffer(*file, file->position);
         file->position = 0;
     }
+}
+
+void keep_whole_lines_of_open_files() {
+    const int saved_errno = errno;
+    for (TextFile* file : open_output_files) {
+        if (file == nullptr) continue;
+        // The line in progress stays in the buffer, so a file that cannot be
+        // cut back (a device, a FIFO) never receives it either.
+        const uint32_t whole = whole_line_bytes(*file, file->position);
+        if (whole != 0) write_buffer(*file, whole);
+        file->position = 0;
+        if (file->handed_over != file->whole_lines_end) {
+            int cut;
+            do {
+                cut = ftruncate(file->descriptor, static_cast<off_t>(file->whole_lines_end));
+            } while (cut != 0 && errno == EINTR);
+            file->handed_over = file->whole_lines_end;
+        }
+    }
+    errno = saved_errno;
 }

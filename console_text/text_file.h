@@ -34,6 +34,12 @@ struct TextFile {
     // Writing: buffer[0, position) holds the bytes not yet handed over.
     uint32_t position;
     uint32_t limit;
+    // Writing to disk: the bytes the system has taken so far, the offset
+    // just past the last CR LF among them (where an abnormal end cuts the
+    // file back to), and the last of them, for a CR LF split between blocks.
+    uint64_t handed_over;
+    uint64_t whole_lines_end;
+    uint8_t last_handed_byte;
     uint8_t buffer[read_block_size];
 };
 
@@ -95,5 +101,10 @@ Conversion convert_number(const uint8_t* bytes, int count);
 Conversion parse_integer(const ShortString& string);
 
 // Hands the buffered output of every file open for writing to the system,
-// ignoring failures: used on the way out of a run-time error stop or a break.
+// ignoring failures: used on the way out of a normal end.
 void flush_open_files_quietly();
+// The same for every other end (a run-time error stop, a break, a signal):
+// each file open for writing keeps only its whole lines, those ending in
+// CR LF, and is cut back to the end of the last one. Safe in a signal
+// handler.
+void keep_whole_lines_of_open_files();

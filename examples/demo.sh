@@ -3,7 +3,10 @@
 # a scratch folder of its own with copies of the samples, never in examples/
 # itself: root_solver writes "SQROOT.SOL", the very name of a contestant's
 # answer. On a terminal the two test-based checkers wait for a key after their
-# report; without one they end at once.
+# report, and a line before each says so; without one they end at once.
+#
+# A further run is a few lines at the end: a heading, then run_in (or
+# run_waiting_in for a program that waits for a key on a terminal).
 #
 # Usage: demo.sh BIN_DIR SCRATCH_DIR
 set -u
@@ -32,6 +35,22 @@ run_in() {
     echo "[$program ended with exit code $exit_code]"
 }
 
+# True when the demo has a controlling terminal: the one the checkers show
+# their verdicts on and wait for a key on.
+has_terminal() {
+    (: </dev/tty) 2>/dev/null
+}
+
+# run_waiting_in FOLDER PROGRAM SAMPLE...: run_in for a program that waits for
+# a key after its report when it has a terminal; the line before it says so,
+# since the key wait itself shows nothing.
+run_waiting_in() {
+    if [ -x "$bin_dir/$2" ] && has_terminal; then
+        echo "($2 waits for a key after its report: press any key)"
+    fi
+    run_in "$@"
+}
+
 echo "== abc_checker on an accepted answer =="
 run_in abc_accepted abc_checker abc_accepted/ABC.SOL
 echo
@@ -51,13 +70,13 @@ fi
 
 if [ -f "$examples_dir/SQROOT.ORI" ]; then
     echo "== root_checker on examples/SQROOT.ORI and SQROOT.SOL =="
-    run_in root_checker root_checker SQROOT.ORI SQROOT.SOL
+    run_waiting_in root_checker root_checker SQROOT.ORI SQROOT.SOL
     echo
 fi
 
 if [ -f "$examples_dir/DETAILS.ORI" ]; then
     echo "== details_checker on examples/DETAILS.ORI and DETAILS.SOL =="
-    run_in details_checker details_checker DETAILS.ORI DETAILS.SOL
+    run_waiting_in details_checker details_checker DETAILS.ORI DETAILS.SOL
     echo
 fi
 

@@ -9,6 +9,7 @@
 
 #include "big_natural.h"
 #include "console.h"
+#include "program_arguments.h"
 #include "solver_input.h"
 #include "solver_state.h"
 #include "text_file.h"
@@ -57,9 +58,38 @@ void write_root_line() {
     end_line(output_file);
 }
 
+constexpr char help_description[] =
+    "Еталонний розв'язувач задачі SQROOT: для кожного тесту з SQROOT.DAT пише у\n"
+    "SQROOT.SOL квадратний корінь з N, відтятий (не округлений) після D знаків.\n"
+    "Програма не приймає аргументів, працює з файлами поточної теки і на екран\n"
+    "нічого не пише.\n"
+    "\n"
+    "Файли:\n"
+    "  SQROOT.DAT  читає: кількість тестів, далі для кожного тесту рядок з N і\n"
+    "              рядок з D (число — перше в рядку, решта рядка пропускається)\n"
+    "  SQROOT.SOL  створює або очищає і пише: рядок на тест — ціла частина, «.»,\n"
+    "              рівно D цифр і CR LF. Це й ім'я відповіді учасника: не\n"
+    "              запускайте програму в теці з розв'язками.\n";
+
+// Opening SQROOT.DAT and creating SQROOT.SOL, reading and writing them, the
+// numbers of SQROOT.DAT, memory and the 16-bit limits of the number code.
+constexpr uint8_t help_error_numbers[] = {2, 3, 4, 5, 101, 106, 150, 162, 203, 215};
+
+constexpr ProgramHelp program_help = {
+    "root_solver",
+    help_description,
+    "SQROOT.DAT лише з LF (як пише редактор Linux) — один рядок: після кількості тестів "
+    "пропускається весь файл, і кожен тест дає рядок «0.».",
+    "Кількість тестів, N і D — молодші 16 бітів прочитаного числа, без знака (0..65535). "
+    "Для N = 65535 найбільше D, що завершується, — 10918.",
+    help_error_numbers,
+    sizeof help_error_numbers,
+};
+
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    check_program_arguments(argc, argv, program_help);
     install_immediate_break();
     open_for_reading(data_file, "SQROOT.DAT");
     create_for_writing(output_file, "SQROOT.SOL");

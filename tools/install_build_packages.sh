@@ -4,7 +4,8 @@
 # targets, so that `make demo` and `make test` work alone on a fresh machine.
 set -euo pipefail
 
-packages=(cmake g++ make libgtest-dev libcli11-dev nlohmann-json3-dev)
+# help2man makes the manual pages from each program's --help.
+packages=(cmake g++ make libgtest-dev libcli11-dev nlohmann-json3-dev help2man)
 
 missing=()
 for package in "${packages[@]}"; do

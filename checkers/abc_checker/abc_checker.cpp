@@ -7,6 +7,7 @@
 #include "abc_state.h"
 #include "code_page.h"
 #include "console.h"
+#include "program_arguments.h"
 
 namespace {
 
@@ -46,9 +47,39 @@ void show_rejected_answer() {
     show_piece(block_end + 1, answer_length - block_end);
 }
 
+constexpr char help_description[] =
+    "Перевіряє відповідь задачі ABC — перший рядок ABC.SOL: її прийнято, коли в ній\n"
+    "рівно 75 символів і жоден блок не стоїть поряд з рівним йому блоком; інакше\n"
+    "перша така пара блоків показується в кольорі. Програма не приймає аргументів\n"
+    "і працює з файлом поточної теки.\n"
+    "\n"
+    "Файли:\n"
+    "  ABC.SOL  читає: перший рядок, не більше 100 символів; жодного файлу не пише\n"
+    "\n"
+    "Консоль:\n"
+    "  Вердикт — на керуючий термінал (/dev/tty), екран спершу очищається. Без\n"
+    "  термінала (setsid, cron, CI) текст іде у стандартний потік помилок без\n"
+    "  кольорів. Клавіші програма не чекає. Стандартний вивід отримує лише звіт\n"
+    "  про помилку виконання.\n";
+
+// It only opens and reads ABC.SOL; its positions stay within 0..76, so the
+// 16-bit test above never stops it with 215.
+constexpr uint8_t help_error_numbers[] = {2, 3, 4, 5, 162};
+
+constexpr ProgramHelp program_help = {
+    "abc_checker",
+    help_description,
+    "Рядок ABC.SOL, що закінчується лише LF, має 76 символів (LF — сімдесят шостий), тож "
+    "правильну відповідь не прийнято.",
+    "Читається не більше 100 символів першого рядка; прийнята відповідь має рівно 75.",
+    help_error_numbers,
+    sizeof help_error_numbers,
+};
+
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    check_program_arguments(argc, argv, program_help);
     open_console();
     clear_screen();
     set_text_attribute(white_on_black);

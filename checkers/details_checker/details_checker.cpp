@@ -14,6 +14,7 @@
 #include "console.h"
 #include "detail_fields.h"
 #include "details_state.h"
+#include "program_arguments.h"
 #include "short_string.h"
 #include "text_file.h"
 
@@ -157,4 +158,50 @@ void DetailsTraits::judge_test() {
     end_line(console_output);
 }
 
-int main() { run_checker(frame); }
+namespace {
+
+constexpr char help_description[] =
+    "Перевіряє відповідь учасника задачі DETAILS: для кожного тесту DETAILS.ORI\n"
+    "рядок DETAILS.SOL має дати кожному верстату іншу деталь, наступний рядок —\n"
+    "час цього розкладу (найбільший з вибраних часів), і цей час має бути\n"
+    "оптимальним. Перша ж помилка закінчує перевірку. Програма не приймає\n"
+    "аргументів і працює з файлами поточної теки.\n"
+    "\n"
+    "Файли:\n"
+    "  DETAILS.ORI  читає (файл журі): кількість тестів, далі для кожного тесту\n"
+    "               рядок з n, оптимальним часом і балами та n рядків по n часів\n"
+    "               через кому\n"
+    "  DETAILS.SOL  читає (відповідь учасника): для кожного тесту рядок з n\n"
+    "               номерів деталей через пропуск і рядок з часом; жодного файлу\n"
+    "               програма не пише\n"
+    "\n"
+    "Консоль:\n"
+    "  Вердикти тестів і підсумок балів — на керуючий термінал (/dev/tty), у\n"
+    "  кольорі; після підсумку програма чекає натискання клавіші. Без термінала\n"
+    "  (setsid, cron, CI) текст іде у стандартний потік помилок без кольорів, і\n"
+    "  програма не чекає. Стандартний вивід отримує лише звіт про помилку\n"
+    "  виконання.\n";
+
+// Opening and reading DETAILS.ORI (DETAILS.SOL's failures are messages) and
+// its header numbers; this checker makes no range or overflow tests.
+constexpr uint8_t help_error_numbers[] = {2, 3, 4, 5, 106, 162};
+
+constexpr ProgramHelp program_help = {
+    "details_checker",
+    help_description,
+    "DETAILS.SOL лише з LF (як пише редактор Linux) — один рядок: «Помилка в рядку 1». З "
+    "DETAILS.ORI лише з LF таблиця часів читається хибно, і правильна відповідь не проходить.",
+    "Не більше 20 тестів і 50 деталей у тесті (більше — повідомлення про файл DETAILS.ORI). "
+    "Рядок береться не довшим за 255 символів, решта пропускається. Числа — молодші 16 бітів "
+    "прочитаного значення, без знака (0..65535); бали тесту в підсумку — молодші 8 бітів "
+    "(0..255).",
+    help_error_numbers,
+    sizeof help_error_numbers,
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    check_program_arguments(argc, argv, program_help);
+    run_checker(frame);
+}

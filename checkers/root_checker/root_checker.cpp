@@ -8,6 +8,7 @@
 #include "checker_frame.h"
 #include "code_page.h"
 #include "console.h"
+#include "program_arguments.h"
 #include "root_checker_state.h"
 #include "text_file.h"
 
@@ -90,4 +91,46 @@ void RootCheckerTraits::judge_test() {
     }
 }
 
-int main() { run_checker(frame); }
+namespace {
+
+constexpr char help_description[] =
+    "Перевіряє відповідь учасника задачі SQROOT: кожен рядок SQROOT.SOL має\n"
+    "збігатися байт у байт з еталонним рядком SQROOT.ORI. Правильний тест дає свої\n"
+    "бали, неправильний — 0, і перевірка йде далі. Програма не приймає аргументів\n"
+    "і працює з файлами поточної теки.\n"
+    "\n"
+    "Файли:\n"
+    "  SQROOT.ORI  читає (файл журі): кількість тестів, далі для кожного тесту\n"
+    "              рядок з балами і рядок еталонної відповіді\n"
+    "  SQROOT.SOL  читає (відповідь учасника): рядок на тест; жодного файлу\n"
+    "              програма не пише\n"
+    "\n"
+    "Консоль:\n"
+    "  Вердикти тестів і підсумок балів — на керуючий термінал (/dev/tty), у\n"
+    "  кольорі; після підсумку програма чекає натискання клавіші. Без термінала\n"
+    "  (setsid, cron, CI) текст іде у стандартний потік помилок без кольорів, і\n"
+    "  програма не чекає. Стандартний вивід отримує лише звіт про помилку\n"
+    "  виконання.\n";
+
+// Opening and reading SQROOT.ORI (SQROOT.SOL's failures are messages), its
+// numbers, the 20 entries of the points table and the 16-bit sum.
+constexpr uint8_t help_error_numbers[] = {2, 3, 4, 5, 106, 162, 201, 215};
+
+constexpr ProgramHelp program_help = {
+    "root_checker",
+    help_description,
+    "SQROOT.SOL лише з LF (як пише редактор Linux) — один рядок: перший тест дає «є зайві "
+    "знаки», далі «Файл несподівано закінчився.». З SQROOT.ORI лише з LF не проходить жоден "
+    "тест.",
+    "Не більше 20 тестів (21-й — помилка виконання 201). Бали тесту, кількість тестів і сума "
+    "балів — у межах −32768..32767. Довжина рядка відповіді не обмежена.",
+    help_error_numbers,
+    sizeof help_error_numbers,
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    check_program_arguments(argc, argv, program_help);
+    run_checker(frame);
+}

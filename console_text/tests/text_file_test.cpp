@@ -307,4 +307,35 @@ TEST_F(TextFileTest, RunTimeErrorStopKeepsWhatWasWritten) {
     EXPECT_EQ(contents("out"), "kept\r\n");
 }
 
+// Any end but a normal one leaves only the whole lines, those ending in
+// CR LF, whether their bytes were still buffered or already handed over.
+TEST_F(TextFileTest, AStopCutsTheFileBackToItsLastWholeLine) {
+    struct Case {
+        const char* what;
+        std::string written;
+        std::string kept;
+    };
+    const std::string block_of_x(127, 'x');
+    const Case cases[] = {
+        {"whole lines only", "1.4\r\n2.0\r\n", "1.4\r\n2.0\r\n"},
+        {"a buffered half line", "1.4\r\n2.", "1.4\r\n"},
+        {"a half line handed over", "1\r\n2\r\n" + std::string(300, 'y'), "1\r\n2\r\n"},
+        {"CR LF split between blocks", block_of_x + "\r\nab", block_of_x + "\r\n"},
+        {"a lone CR or LF ends nothing", "a\rb\nc\n\rd", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TextFile output{};
+        create_for_writing(output, path("out").c_str());
+        EXPECT_EXIT(
+            {
+                for (char byte : c.written) write_char(output, static_cast<uint8_t>(byte));
+                run_time_error(162);
+            },
+            testing::ExitedWithCode(162), "");
+        EXPECT_EQ(contents("out"), c.kept);
+        close_file(output);
+    }
+}
+
 }  // namespace

@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <random>
@@ -225,7 +226,8 @@ TEST(RootSolverAgainstPlain, RandomTestsGiveTheSameSolution) {
 }
 
 // Ctrl-C during the largest test: the program ends at once with exit code
-// 255 and no report, and the lines finished before it stay in the file.
+// 255 and no report, and the lines finished before it stay in the file,
+// each whole; nothing of the line in progress is left.
 TEST(RootSolverBreak, CtrlCInTheLargestTestEndsAtOnceKeepingFinishedLines) {
     const std::string folder = make_scratch_folder();
     constexpr int large_tests = 400;
@@ -238,54 +240,21 @@ TEST(RootSolverBreak, CtrlCInTheLargestTestEndsAtOnceKeepingFinishedLines) {
     const size_t large_line = 4 + 10918 + 2;
     const size_t two_large_lines = 7 + 2 * large_line;
 
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        if (chdir(folder.c_str()) != 0) _exit(126);
-        const int output = open("standard_output", O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        if (output < 0) _exit(126);
-        dup2(output, STDOUT_FILENO);
-        dup2(output, STDERR_FILENO);
-        signal(SIGINT, SIG_DFL);
-        sigset_t nothing;
-        sigemptyset(&nothing);
-        sigprocmask(SIG_SETMASK, &nothing, nullptr);
-        execl(ROOT_SOLVER_PATH, ROOT_SOLVER_PATH, static_cast<char*>(nullptr));
-        _exit(127);
-    }
-
+    const pid_t child = start_solver_in(folder);
+    ASSERT_GT(child, 0);
     // Wait until two of the large lines have reached the file.
-    const std::string solution_path = folder + "/SQROOT.SOL";
     const auto start = std::chrono::steady_clock::now();
     size_t size_before_break = 0;
-    bool ended_early = false;
     int status = 0;
     while (std::chrono::steady_clock::now() - start < std::chrono::seconds(60)) {
-        struct stat file_status;
-        if (stat(solution_path.c_str(), &file_status) == 0) size_before_break = file_status.st_size;
+        size_before_break = solution_size(folder);
         if (size_before_break >= two_large_lines) break;
-        if (waitpid(child, &status, WNOHANG) == child) {
-            ended_early = true;
-            break;
-        }
+        ASSERT_NE(waitpid(child, &status, WNOHANG), child) << "root_solver ended before the break";
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
-    ASSERT_FALSE(ended_early) << "root_solver ended before the break";
     kill(child, SIGINT);
     const auto break_sent = std::chrono::steady_clock::now();
-    bool ended = false;
-    while (std::chrono::steady_clock::now() - break_sent < std::chrono::seconds(20)) {
-        if (waitpid(child, &status, WNOHANG) == child) {
-            ended = true;
-            break;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    if (!ended) {
-        kill(child, SIGKILL);
-        waitpid(child, &status, 0);
-    }
-    ASSERT_TRUE(ended) << "root_solver did not end after Ctrl-C";
+    status = wait_for_solver(child, 20000);
     const auto took = std::chrono::steady_clock::now() - break_sent;
     EXPECT_LT(took, std::chrono::seconds(2));
     ASSERT_GE(size_before_break, two_large_lines);
@@ -293,22 +262,128 @@ TEST(RootSolverBreak, CtrlCInTheLargestTestEndsAtOnceKeepingFinishedLines) {
     EXPECT_EQ(WEXITSTATUS(status), 255);
     EXPECT_EQ(read_file(folder, "standard_output"), "");
 
-    // The file holds what was written before the break: the first lines
-    // whole, at most the last one cut, and not all the tests.
     const std::string solution = read_file(folder, "SQROOT.SOL");
-    EXPECT_GE(solution.size(), size_before_break);
+    ASSERT_GE(solution.size(), two_large_lines - large_line);
+    EXPECT_GE(solution.size() + large_line, size_before_break);
     EXPECT_LT(solution.size(), 7 + large_tests * large_line);
+    ASSERT_EQ((solution.size() - 7) % large_line, 0u) << "a line cut off: " << solution.size() << " bytes";
     const std::vector<std::string> written = split_lines(solution);
-    ASSERT_GE(written.size(), 3u);
+    ASSERT_GE(written.size(), 2u);
     EXPECT_EQ(written[0], "1.414");
     EXPECT_EQ(check_truncated_root(65535, 10918, written[1]), "");
-    for (size_t i = 2; i < written.size(); ++i) {
-        const bool last_and_cut = i + 1 == written.size() && solution.substr(solution.size() - 2) != "\r\n";
-        if (last_and_cut) {
-            EXPECT_EQ(written[1].substr(0, written[i].size()), written[i]);
-        } else {
-            EXPECT_EQ(written[i], written[1]);
+    for (size_t i = 2; i < written.size(); ++i) EXPECT_EQ(written[i], written[1]);
+}
+
+// A large SQROOT.DAT of many tests: mostly short lines, several to a block
+// of 128 bytes, and every 40th test a long one that spans many blocks.
+std::string many_tests_data() {
+    std::mt19937 generator(7);
+    constexpr int count = 4000;
+    std::vector<std::string> data = {std::to_string(count)};
+    for (int i = 0; i < count; ++i) {
+        data.push_back(std::to_string(generator() % 65536));
+        data.push_back(std::to_string(i % 40 == 0 ? 200 + generator() % 1000 : generator() % 40));
+    }
+    return lines(data);
+}
+
+// The end a signal gives root_solver: exit code 255 for Ctrl-C, the
+// signal's own default action for the others.
+bool is_end_by(int status, int signal_number) {
+    if (signal_number == SIGINT) return WIFEXITED(status) && WEXITSTATUS(status) == 255;
+    return WIFSIGNALED(status) && WTERMSIG(status) == signal_number;
+}
+
+class RootSolverStopped : public testing::TestWithParam<int> {};
+
+// Runs stopped at varied moments, from before the first line to deep into
+// the file: whatever the signal caught, a line being put together, a block
+// being handed over or a test being computed, the file holds whole lines
+// only, each as the full run wrote it.
+TEST_P(RootSolverStopped, AtAnyMomentLeavesOnlyWholeLines) {
+    const int signal_number = GetParam();
+    const std::string data = many_tests_data();
+    const SolverRun full = run_solver(data);
+    expect_normal_end(full);
+    ASSERT_GT(full.solution.size(), 100000u);
+
+    std::mt19937 generator(static_cast<unsigned>(signal_number));
+    constexpr int runs = 25;
+    int stopped = 0;
+    for (int run = 0; run < runs && !HasFailure(); ++run) {
+        const std::string folder = make_scratch_folder();
+        write_file(folder, "SQROOT.DAT", data);
+        const size_t stop_at = generator() % (full.solution.size() * 3 / 5);
+        const auto pause = std::chrono::microseconds(generator() % 1000);
+        const pid_t child = start_solver_in(folder);
+        ASSERT_GT(child, 0);
+        int status = 0;
+        bool ended_first = false;
+        // SQROOT.SOL appears once the program has taken its signals over.
+        while ((!file_exists(folder, "SQROOT.SOL") || solution_size(folder) < stop_at) && !ended_first) {
+            ended_first = waitpid(child, &status, WNOHANG) == child;
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
         }
+        if (!ended_first) {
+            std::this_thread::sleep_for(pause);
+            kill(child, signal_number);
+            status = wait_for_solver(child, 60000);
+        }
+        const std::string solution = read_file(folder, "SQROOT.SOL");
+        EXPECT_EQ(read_file(folder, "standard_output"), "") << "run " << run;
+        if (WIFEXITED(status) && WEXITSTATUS(status) == 0) {
+            // A loaded machine let it finish before the signal.
+            EXPECT_TRUE(solution == full.solution) << "run " << run;
+            continue;
+        }
+        ++stopped;
+        EXPECT_TRUE(is_end_by(status, signal_number)) << "run " << run << ": status " << status;
+        EXPECT_TRUE(solution == whole_lines_within(full.solution, solution.size()))
+            << "run " << run << ": " << solution.size() << " bytes, ending in \""
+            << solution.substr(solution.size() - std::min<size_t>(solution.size(), 16)) << "\"";
+    }
+    EXPECT_GT(stopped, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(BySignal, RootSolverStopped, testing::Values(SIGINT, SIGTERM, SIGHUP, SIGQUIT),
+                         [](const testing::TestParamInfo<int>& info) {
+                             switch (info.param) {
+                                 case SIGINT: return std::string("SIGINT");
+                                 case SIGTERM: return std::string("SIGTERM");
+                                 case SIGHUP: return std::string("SIGHUP");
+                                 default: return std::string("SIGQUIT");
+                             }
+                         });
+
+// A file that can grow no further is a full disk: error 101, and the file
+// holds exactly the lines that fitted whole. Limits between two blocks of
+// 128 bytes give a short write; a limit at a block's end makes the next
+// write fail outright.
+TEST(RootSolverFullDisk, AFileSizeLimitKeepsTheLinesThatFitWhole) {
+    const std::string data = many_tests_data();
+    const SolverRun full = run_solver(data);
+    expect_normal_end(full);
+    // A limit inside the first long line, which spans many blocks.
+    size_t long_line_start = 0;
+    for (;;) {
+        const size_t line_end = full.solution.find("\r\n", long_line_start);
+        ASSERT_NE(line_end, std::string::npos);
+        if (line_end - long_line_start >= 200) break;
+        long_line_start = line_end + 2;
+    }
+    for (const size_t limit : {size_t{1000}, size_t{1024}, long_line_start + 333, (long_line_start / 128 + 3) * 128,
+                               size_t{100000}}) {
+        SCOPED_TRACE("limit " + std::to_string(limit));
+        const std::string folder = make_scratch_folder();
+        write_file(folder, "SQROOT.DAT", data);
+        const pid_t child = start_solver_in(folder, static_cast<long>(limit));
+        ASSERT_GT(child, 0);
+        const int status = wait_for_solver(child, 60000);
+        ASSERT_TRUE(WIFEXITED(status)) << "status " << status;
+        EXPECT_EQ(WEXITSTATUS(status), 101);
+        EXPECT_TRUE(is_error_report(read_file(folder, "standard_output"), 101));
+        const std::string solution = read_file(folder, "SQROOT.SOL");
+        EXPECT_TRUE(solution == whole_lines_within(full.solution, limit)) << solution.size() << " bytes";
     }
 }
 

@@ -3,6 +3,8 @@
 // SQROOT.SOL read back; and the checks every such test makes.
 #pragma once
 
+#include <sys/types.h>
+
 #include <string>
 #include <vector>
 
@@ -36,3 +38,17 @@ void expect_normal_end(const SolverRun& result);
 bool is_error_report(const std::string& text, int number);
 // Exit code `number` and the one-line report on standard output.
 void expect_error_stop(const SolverRun& result, int number);
+
+// root_solver started in folder for a test that stops it itself: standard
+// output and error go to the file "standard_output" there, signals start at
+// their defaults, no core file is written, and a file_size_limit above 0
+// caps the size of every file it writes (RLIMIT_FSIZE).
+pid_t start_solver_in(const std::string& folder, long file_size_limit = 0);
+// Waits for the started solver; one still running after time_limit_ms is
+// killed and the test fails. Returns the wait status.
+int wait_for_solver(pid_t child, int time_limit_ms);
+// The size of folder/SQROOT.SOL, 0 while there is none.
+size_t solution_size(const std::string& folder);
+// The whole lines at the start of a solution: up to and including its last
+// CR LF at or before `limit` bytes.
+std::string whole_lines_within(const std::string& solution, size_t limit);

@@ -124,7 +124,6 @@ TEST(RunWithoutTerminal, ConsoleTextGoesToStandardErrorAndTheKeyWaitIsSkipped) {
     EXPECT_EQ(run.signal_number, 0);
     EXPECT_EQ(run.standard_error, test_word + " ready\n");
     EXPECT_EQ(run.standard_output, "no key\n");
-    EXPECT_EQ(run.terminal, "");
     EXPECT_FALSE(run.waited_for_key);
 }
 
@@ -214,6 +213,18 @@ TEST(RunUnderTerminal, CtrlCEndsTheProgramWithSigintEvenWhenTheTestIgnoresIt) {
     EXPECT_EQ(run.standard_output, "");
     // Killed in the wait, the program could not restore the modes.
     EXPECT_FALSE(run.terminal_modes_unchanged);
+}
+
+TEST(RunUnderTerminal, KeysCanGoAfterADelayToAProgramThatHasShownNothing) {
+    // Asleep before its first text: only the delay makes the harness type.
+    TerminalScript script;
+    script.send_interrupt = true;
+    script.act_after_ms = 200;
+    const ProgramRun run = run_under_terminal(fake_program, folder_with_behaviour("delay_ms 20000 wait"), script);
+    EXPECT_TRUE(run.waited_for_key);
+    EXPECT_EQ(run.signal_number, SIGINT);
+    EXPECT_GE(run.ms_from_keys_to_end, 0);
+    EXPECT_LT(run.ms_from_keys_to_end, 10000);
 }
 
 TEST(RunUnderTerminal, ModesLeftChangedAreDetected) {

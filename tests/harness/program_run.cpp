@@ -183,7 +183,18 @@ struct ChildSetup {
     int input = -1;   // becomes fd 0, -1 to keep fd 0 as it is
     int output = -1;  // becomes fd 1
     int error = -1;   // becomes fd 2
+    char* const* arguments = nullptr;  // argv with the program's name first; nullptr for the name alone
 };
+
+// argv for execv: the program's name, then the arguments; the strings stay
+// owned by the caller's vectors.
+std::vector<char*> argument_vector(const std::string& program, const std::vector<std::string>& arguments) {
+    std::vector<char*> vector;
+    vector.push_back(const_cast<char*>(program.c_str()));
+    for (const std::string& argument : arguments) vector.push_back(const_cast<char*>(argument.c_str()));
+    vector.push_back(nullptr);
+    return vector;
+}
 
 [[noreturn]] void exec_child(const ChildSetup& setup) {
     // The test process may have inherited ignored or blocked signals (a
@@ -212,8 +223,8 @@ struct ChildSetup {
         (void)!write(2, message, sizeof message - 1);
         _exit(126);
     }
-    char* const arguments[] = {const_cast<char*>(setup.program), nullptr};
-    execv(setup.program, arguments);
+    char* const name_alone[] = {const_cast<char*>(setup.program), nullptr};
+    execv(setup.program, setup.arguments != nullptr ? setup.arguments : name_alone);
     static const char message[] = "harness: cannot start the program\n";
     (void)!write(2, message, sizeof message - 1);
     _exit(127);
@@ -261,11 +272,16 @@ void watch_child(Watch& watch, ProgramRun& run) {
     // quiet is taken to wait for its key.
     bool any_output = false;
     bool keys_sent = false;
+    Clock::time_point keys_sent_at{};
     for (;;) {
         int status = 0;
         const pid_t ended = waitpid(watch.child, &status, WNOHANG);
         if (ended == watch.child) {
             record_status(run, status);
+            if (keys_sent) {
+                run.ms_from_keys_to_end = static_cast<int>(
+                    std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - keys_sent_at).count());
+            }
             break;
         }
         if (ended < 0 && errno != EINTR) {
@@ -283,10 +299,14 @@ void watch_child(Watch& watch, ProgramRun& run) {
             record_status(run, status);
             break;
         }
-        if (watch.script != nullptr && !keys_sent && any_output &&
-            now - last_output >= std::chrono::milliseconds(watch.script->quiet_ms)) {
-            // Output quiet and the program not ended (just checked): the key wait.
+        const bool key_wait = watch.script != nullptr && watch.script->act_after_ms < 0 && any_output &&
+                              now - last_output >= std::chrono::milliseconds(watch.script->quiet_ms);
+        const bool time_to_act = watch.script != nullptr && watch.script->act_after_ms >= 0 &&
+                                 now - start >= std::chrono::milliseconds(watch.script->act_after_ms);
+        if (!keys_sent && (key_wait || time_to_act)) {
+            // Output quiet (or the time come) and the program not ended (just checked).
             keys_sent = true;
+            keys_sent_at = now;
             run.waited_for_key = true;
             if (watch.script->signal_to_send != 0) {
                 kill(watch.child, watch.script->signal_to_send);
@@ -414,9 +434,12 @@ ProgramRun run_without_terminal(const std::string& program, const std::string& f
     return run_without_terminal(program, folder, default_run_time_limit_ms);
 }
 
-ProgramRun run_without_terminal(const std::string& program, const std::string& folder,
-                                int time_limit_ms) {
+namespace {
+
+ProgramRun run_in_new_session(const std::string& program, const std::string& folder, int time_limit_ms,
+                              const std::vector<std::string>& arguments) {
     ProgramRun run;
+    const std::vector<char*> argv = argument_vector(program, arguments);
     if (!program_can_start(program, folder)) return run;
     Pipe output, error;
     int null_input = clear_of_standard_streams(open("/dev/null", O_RDONLY | O_CLOEXEC));
@@ -426,7 +449,7 @@ ProgramRun run_without_terminal(const std::string& program, const std::string& f
         return run;
     }
     const ChildSetup setup{program.c_str(), folder.c_str(), null_input, output.write_end,
-                           error.write_end};
+                           error.write_end, argv.data()};
     const pid_t child = fork();
     if (child == 0) {
         // A fork child is never a group leader, so setsid always succeeds.
@@ -451,6 +474,18 @@ ProgramRun run_without_terminal(const std::string& program, const std::string& f
     close(output.read_end);
     close(error.read_end);
     return run;
+}
+
+}  // namespace
+
+ProgramRun run_without_terminal(const std::string& program, const std::string& folder,
+                                int time_limit_ms) {
+    return run_in_new_session(program, folder, time_limit_ms, {});
+}
+
+ProgramRun run_without_terminal(const std::string& program, const std::string& folder,
+                                const std::vector<std::string>& arguments) {
+    return run_in_new_session(program, folder, default_run_time_limit_ms, arguments);
 }
 
 ProgramRun run_under_terminal(const std::string& program, const std::string& folder,
@@ -491,8 +526,9 @@ ProgramRun run_under_terminal(const std::string& program, const std::string& fol
         close(slave);
         return run;
     }
+    const std::vector<char*> argv = argument_vector(program, script.arguments);
     const ChildSetup setup{program.c_str(), folder.c_str(), null_input, output.write_end,
-                           error.write_end};
+                           error.write_end, argv.data()};
     const pid_t child = fork();
     if (child == 0) {
         // New session, the pty as controlling terminal and on fd 0-2; fd 1
@@ -543,4 +579,25 @@ void expect_colours_reset_at_exit(const ProgramRun& run) {
     const std::string reset = "\x1b[0m";
     ASSERT_GE(run.terminal.size(), reset.size());
     EXPECT_EQ(run.terminal.substr(run.terminal.size() - reset.size()), reset);
+}
+
+TerminalScript interrupt_while_waiting() {
+    TerminalScript script;
+    script.send_interrupt = true;
+    script.act_after_ms = 1000;
+    script.time_limit_ms = 15000;
+    return script;
+}
+
+void expect_ended_by_break(const ProgramRun& run) {
+    EXPECT_EQ(run.exit_code, 255);
+    EXPECT_TRUE(run.terminal_modes_unchanged);
+    EXPECT_EQ(run.standard_output, "");
+    EXPECT_EQ(run.standard_error, "");
+    const std::string text = plain_text(parse_terminal(run.terminal));
+    const std::string caret_c = "^C\r\n";
+    EXPECT_TRUE(text.size() >= caret_c.size() && text.substr(text.size() - caret_c.size()) == caret_c)
+        << "terminal text: " << text;
+    EXPECT_GE(run.ms_from_keys_to_end, 0);
+    EXPECT_LT(run.ms_from_keys_to_end, 2000);
 }

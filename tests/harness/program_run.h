@@ -24,8 +24,9 @@ struct ProgramRun {
     std::string standard_output;   // everything written to fd 1
     std::string standard_error;    // everything written to fd 2
     std::string terminal;          // raw bytes written to the pseudo-terminal (escape sequences included); "" without one
-    bool waited_for_key = false;   // under a terminal: still running after its output went quiet, until the keys were sent
+    bool waited_for_key = false;   // under a terminal: still running when the keys were sent (its output quiet, or act_after_ms reached)
     bool terminal_modes_unchanged = true; // under a terminal: termios of the pty (c_iflag, c_oflag, c_cflag, c_lflag, c_cc[VMIN], c_cc[VTIME]) equal before and after the run
+    int ms_from_keys_to_end = -1;  // under a terminal: from typing the keys (or Ctrl-C, or the signal) to the program's end; -1 when none were sent
 };
 
 // The time a run may take before it is killed (SIGKILL to its whole process
@@ -41,6 +42,9 @@ ProgramRun run_without_terminal(const std::string& program, const std::string& f
 // The same with another time limit (for tests of slow or hanging programs).
 ProgramRun run_without_terminal(const std::string& program, const std::string& folder,
                                 int time_limit_ms);
+// The same with command-line arguments after the program's name.
+ProgramRun run_without_terminal(const std::string& program, const std::string& folder,
+                                const std::vector<std::string>& arguments);
 
 struct TerminalScript {
     std::string keys = "x";       // bytes typed once the program's output has been quiet for quiet_ms (the key wait)
@@ -51,6 +55,8 @@ struct TerminalScript {
     bool standard_input_from_null = false; // fd 0 from /dev/null instead of the pty (all three streams redirected)
     int time_limit_ms = default_run_time_limit_ms;
     int signal_to_send = 0;        // when not 0: send this signal to the program instead of typing at the key wait
+    int act_after_ms = -1;         // when >= 0: type the keys (or Ctrl-C, or send the signal) this long after the start, whether or not the program has shown anything (a program blocked before its first output)
+    std::vector<std::string> arguments; // command-line arguments after the program's name (none by default)
 };
 
 // Runs `program` like run_without_terminal but as the session leader of a new
@@ -100,5 +106,14 @@ void expect_clean_end_after_key_wait(const ProgramRun& run);
 
 // The last bytes on the terminal put its own colours back (SGR 0).
 void expect_colours_reset_at_exit(const ProgramRun& run);
+
+// Ctrl-C typed a second after the start, for a program that by then waits
+// on the system (a FIFO with no writer, an endless file) without having
+// shown anything; a program that never ends is killed after 15 s.
+TerminalScript interrupt_while_waiting();
+// Its end: the caret-C line last on the terminal, exit code 255, nothing on
+// the standard streams, the terminal's modes as found, and all within two
+// seconds of the key.
+void expect_ended_by_break(const ProgramRun& run);
 
 // Binary under test: a path from a compile definition, e.g. ABC_CHECKER_PATH.

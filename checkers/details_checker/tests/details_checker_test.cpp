@@ -4,7 +4,10 @@
 // Ctrl-C).
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cstdio>
+#include <filesystem>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -342,6 +345,24 @@ TEST(DetailsCheckerOnTerminal, CtrlCDuringTheKeyWaitEndsWith255) {
     // The caret-C line, once, in the white of the key wait.
     EXPECT_EQ(runs[2].foreground, 97);
     EXPECT_EQ(runs[2].text, "^C\r\n");
+}
+
+// Ctrl-C while the checker waits on the solution: blocked in the open of a
+// FIFO that no one writes, or passing over the endless line of /dev/zero.
+TEST(DetailsCheckerOnTerminal, CtrlCEndsAWaitOnTheSolutionFile) {
+    for (const bool fifo : {true, false}) {
+        SCOPED_TRACE(fifo ? "FIFO with no writer" : "/dev/zero");
+        const std::string folder = make_scratch_folder();
+        write_file(folder, "DETAILS.ORI", one_test);
+        if (fifo) {
+            ASSERT_EQ(mkfifo((folder + "/DETAILS.SOL").c_str(), 0600), 0);
+        } else {
+            std::filesystem::create_symlink("/dev/zero", folder + "/DETAILS.SOL");
+        }
+        const ProgramRun run = run_under_terminal(program, folder, interrupt_while_waiting());
+        expect_ended_by_break(run);
+        EXPECT_EQ(plain_text(parse_terminal(run.terminal)), "^C\r\n");
+    }
 }
 
 }  // namespace

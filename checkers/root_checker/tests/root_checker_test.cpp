@@ -4,7 +4,10 @@
 // wait, Ctrl-C).
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -366,6 +369,24 @@ TEST(RootCheckerTerminal, CtrlCDuringTheKeyWait) {
     EXPECT_EQ(run.standard_output, "");
     expect_runs(run, {{red, passed(1)}, {yellow, report({10})}, {white, "^C\r\n"}});
     expect_colours_reset_at_exit(run);
+}
+
+// Ctrl-C while the checker waits on its reference: blocked in the open of a
+// FIFO that no one writes, or reading the endless blanks of /dev/zero.
+TEST(RootCheckerTerminal, CtrlCEndsAWaitOnTheReferenceFile) {
+    for (const bool fifo : {true, false}) {
+        SCOPED_TRACE(fifo ? "FIFO with no writer" : "/dev/zero");
+        const std::string folder = make_scratch_folder();
+        if (fifo) {
+            ASSERT_EQ(mkfifo((folder + "/SQROOT.ORI").c_str(), 0600), 0);
+        } else {
+            std::filesystem::create_symlink("/dev/zero", folder + "/SQROOT.ORI");
+        }
+        write_file(folder, "SQROOT.SOL", "1.414\r\n");
+        const ProgramRun run = run_under_terminal(ROOT_CHECKER_PATH, folder, interrupt_while_waiting());
+        expect_ended_by_break(run);
+        EXPECT_EQ(plain_text(parse_terminal(run.terminal)), "^C\r\n");
+    }
 }
 
 }  // namespace

@@ -1,0 +1,48 @@
+# Installing a program of the package: the binary into bin/ and its manual
+# page into share/man/man1/. The page is made by help2man from the program's
+# own --help and --version, so it never says other than the program does;
+# man/<program>.h2m, when there is one, gives the name line, the synopsis and
+# any further sections. Every program's CMakeLists calls
+#   judging_install_program(<target>)
+# after its add_executable; the install and package tests check every
+# program so named.
+include(GNUInstallDirs)
+
+find_program(HELP2MAN_EXECUTABLE help2man)
+option(JUDGING_MAN_PAGES "Make and install the manual pages (needs help2man)" ON)
+if(JUDGING_MAN_PAGES AND NOT HELP2MAN_EXECUTABLE)
+  message(WARNING "help2man not found: no manual pages are made or installed "
+                  "(apt-get install help2man, then configure again)")
+  set(JUDGING_MAN_PAGES OFF)
+endif()
+
+set(JUDGING_MAN_PAGE_DIR ${CMAKE_BINARY_DIR}/man)
+
+function(judging_install_program target)
+  install(TARGETS ${target} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  set_property(GLOBAL APPEND PROPERTY JUDGING_INSTALLED_PROGRAMS ${target})
+  if(NOT JUDGING_MAN_PAGES)
+    return()
+  endif()
+
+  set(page ${JUDGING_MAN_PAGE_DIR}/${target}.1)
+  set(include_file ${PROJECT_SOURCE_DIR}/man/${target}.h2m)
+  set(include_option)
+  set(include_dependency)
+  if(EXISTS ${include_file})
+    set(include_option --include=${include_file})
+    set(include_dependency ${include_file})
+  endif()
+  # The texts are UTF-8: help2man reads them in the C.UTF-8 locale (there in
+  # every glibc system); its own words stay those of an English page.
+  add_custom_command(OUTPUT ${page}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${JUDGING_MAN_PAGE_DIR}
+    COMMAND ${HELP2MAN_EXECUTABLE} --locale=C.UTF-8 --no-info --section=1
+            "--manual=Judging package" ${include_option}
+            --output=${page} $<TARGET_FILE:${target}>
+    DEPENDS ${target} ${include_dependency}
+    COMMENT "Manual page of ${target}"
+    VERBATIM)
+  add_custom_target(${target}_man_page ALL DEPENDS ${page})
+  install(FILES ${page} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+endfunction()

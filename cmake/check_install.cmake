@@ -1,0 +1,38 @@
+# Test: `cmake --install` of the build tree into an empty prefix gives every
+# program in bin/, executable and answering --version, and its manual page in
+# share/man/man1/. Run as
+#   cmake -DBUILD_DIR=... -DSCRATCH=... -DPROGRAMS=a,b -DMAN_PAGES=ON|OFF -P check_install.cmake
+include(${CMAKE_CURRENT_LIST_DIR}/check_common.cmake)
+
+file(REMOVE_RECURSE ${SCRATCH})
+set(prefix ${SCRATCH}/prefix)
+execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${prefix}
+                RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output)
+if(NOT result EQUAL 0)
+  message(FATAL_ERROR "cmake --install failed (${result}):\n${output}")
+endif()
+
+file(GLOB_RECURSE installed RELATIVE ${prefix} ${prefix}/*)
+list(SORT installed)
+set(expected)
+foreach(program IN LISTS program_list)
+  list(APPEND expected bin/${program})
+  if(MAN_PAGES)
+    list(APPEND expected share/man/man1/${program}.1)
+  endif()
+endforeach()
+list(SORT expected)
+if(NOT installed STREQUAL expected)
+  message(FATAL_ERROR "installed files:\n  ${installed}\nexpected:\n  ${expected}")
+endif()
+
+foreach(program IN LISTS program_list)
+  execute_process(COMMAND ${prefix}/bin/${program} --version
+                  RESULT_VARIABLE result OUTPUT_VARIABLE version)
+  if(NOT result EQUAL 0 OR NOT version MATCHES "^${program} [0-9]")
+    message(FATAL_ERROR "installed ${program} --version gave ${result}: ${version}")
+  endif()
+  if(MAN_PAGES)
+    check_manual_page(${prefix}/share/man/man1/${program}.1 ${program})
+  endif()
+endforeach()

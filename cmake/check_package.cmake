@@ -1,0 +1,44 @@
+# Test: CPack makes a Debian package of the build tree whose listing holds
+# every program in usr/bin/ and its manual page in usr/share/man/man1/, and
+# whose version is the project's. The package is made in a scratch folder,
+# never in the build folder itself.
+#   cmake -DBUILD_DIR=... -DSCRATCH=... -DPROGRAMS=a,b -DMAN_PAGES=ON|OFF -P check_package.cmake
+include(${CMAKE_CURRENT_LIST_DIR}/check_common.cmake)
+
+file(REMOVE_RECURSE ${SCRATCH})
+file(MAKE_DIRECTORY ${SCRATCH})
+execute_process(COMMAND ${CPACK} --config ${BUILD_DIR}/CPackConfig.cmake -B ${SCRATCH}
+                WORKING_DIRECTORY ${SCRATCH}
+                RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output)
+if(NOT result EQUAL 0)
+  message(FATAL_ERROR "cpack failed (${result}):\n${output}")
+endif()
+file(GLOB packages ${SCRATCH}/*.deb)
+list(LENGTH packages package_count)
+if(NOT package_count EQUAL 1)
+  message(FATAL_ERROR "expected one .deb in ${SCRATCH}, found: ${packages}\n${output}")
+endif()
+
+include(${BUILD_DIR}/CPackConfig.cmake)
+execute_process(COMMAND dpkg-deb --field ${packages} Package Version
+                RESULT_VARIABLE result OUTPUT_VARIABLE fields)
+if(NOT result EQUAL 0 OR NOT fields STREQUAL "Package: ${CPACK_PACKAGE_NAME}\nVersion: ${CPACK_PACKAGE_VERSION}\n")
+  message(FATAL_ERROR "package fields (${result}):\n${fields}")
+endif()
+
+execute_process(COMMAND dpkg-deb --contents ${packages}
+                RESULT_VARIABLE result OUTPUT_VARIABLE listing)
+if(NOT result EQUAL 0)
+  message(FATAL_ERROR "dpkg-deb --contents failed (${result})")
+endif()
+foreach(program IN LISTS program_list)
+  set(wanted "-rwxr-xr-x [^\n]* \\./usr/bin/${program}\n")
+  if(MAN_PAGES)
+    list(APPEND wanted "-rw-r--r-- [^\n]* \\./usr/share/man/man1/${program}\\.1\n")
+  endif()
+  foreach(entry IN LISTS wanted)
+    if(NOT listing MATCHES "${entry}")
+      message(FATAL_ERROR "the package lacks ${entry}:\n${listing}")
+    endif()
+  endforeach()
+endforeach()
