@@ -93,3 +93,29 @@ for reference in sqroot/reference details/reference; do
     echo
 done
 # --- end of jury check ---
+
+# --- jury judge on the example rooms ---
+# jury copies each answer into a scratch folder of its own and changes
+# nothing in examples/, so it runs there. ABC has no reference file: its task
+# folder stands in the reference folder's place.
+# judge_room TASK REFERENCE [OPTION...]: every contestant folder of TASK/room.
+judge_room() {
+    task=$1
+    reference=$2
+    shift 2
+    echo "== jury judge $task $reference $task/room/*${*:+ $*} =="
+    if [ ! -x "$bin_dir/jury" ]; then
+        echo "(jury is not built)"
+    elif [ ! -d "$examples_dir/$reference" ] || [ ! -d "$examples_dir/$task/room" ]; then
+        echo "(examples/$reference or examples/$task/room is missing)"
+    else
+        (cd "$examples_dir" && "$bin_dir/jury" judge "$task" "$reference" "$task"/room/* "$@")
+        echo "[jury judge ended with exit code $?]"
+    fi
+    echo
+}
+judge_room sqroot sqroot/reference
+judge_room sqroot sqroot/reference --line-ends crlf
+judge_room details details/reference
+judge_room abc abc
+# --- end of jury judge ---

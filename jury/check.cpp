@@ -10,7 +10,7 @@
 #include "answers.h"
 #include "commands.h"
 #include "judging_programs.h"
-#include "program_run.h"
+#include "unattended_run.h"
 #include "reference_checks.h"
 #include "reference_reading.h"
 #include "scratch_folder.h"

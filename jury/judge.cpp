@@ -1,9 +1,304 @@
-// jury judge: not built yet.
+// jury judge: every contestant's answer file is judged by the task's real
+// checker, in a private scratch folder holding a copy of the reference file
+// and of the answer, unattended (no terminal, no standard input) and with a
+// time limit; its console text is read back into the results, which go to
+// the table on standard output and, when asked, to CSV and JSON files.
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
 #include <iostream>
+#include <sstream>
+#include <thread>
+#include <unistd.h>
 
+#include "answer_intake.h"
 #include "commands.h"
+#include "interruption.h"
+#include "judge_results.h"
+#include "judging_programs.h"
+#include "unattended_run.h"
+#include "reference_count.h"
+#include "score_report.h"
+#include "scratch_folder.h"
+#include "tasks.h"
 
-int run_judge(const JudgeOptions&) {
-    std::cerr << "jury: команда judge ще не готова\n";
-    return exit_cannot_work;
+namespace fs = std::filesystem;
+
+namespace {
+
+// Everything the judging of one contestant needs, the same for the whole room.
+struct Judging {
+    TaskFiles files;
+    Task task = Task::sqroot;
+    fs::path checker;
+    std::string reference;  // the reference file's bytes, read once; "" for ABC
+    int test_columns = 0;
+    const JudgeOptions* options = nullptr;
+    InterruptionWatch* watch = nullptr;
+};
+
+void say_error(const std::string& text) { std::cerr << "jury: " << text << '\n'; }
+
+std::string shown_path(const fs::path& path) { return visible_text(path.string()); }
+
+// The base name of a contestant's folder as given: "room/alice/" is alice;
+// "." and ".." are named by the folder they stand for.
+std::string base_name(const fs::path& folder) {
+    std::string text = folder.string();
+    while (text.size() > 1 && text.back() == '/') text.pop_back();
+    std::string name = text.substr(text.find_last_of('/') == std::string::npos ? 0 : text.find_last_of('/') + 1);
+    if (name == "." || name == ".." || name.empty()) {
+        std::error_code error;
+        fs::path whole = fs::weakly_canonical(fs::absolute(folder, error), error);
+        if (!error && whole.has_filename()) return whole.filename().string();
+    }
+    return name;
+}
+
+// A checker's line that says a test passed: "Тест N виконано вірно"
+// (root_checker) or "Тест N розв'язано вірно" (details_checker).
+bool is_pass_line(std::string_view line) {
+    constexpr std::string_view prefix = "Тест ";
+    if (!line.starts_with(prefix)) return false;
+    line.remove_prefix(prefix.size());
+    size_t digits = 0;
+    while (digits < line.size() && line[digits] >= '0' && line[digits] <= '9') ++digits;
+    if (digits == 0) return false;
+    line.remove_prefix(digits);
+    return line == " виконано вірно" || line == " розв'язано вірно";
+}
+
+std::string without_leading_blanks(std::string_view text) {
+    size_t first = text.find_first_not_of(' ');
+    return first == std::string_view::npos ? std::string() : std::string(text.substr(first));
+}
+
+bool ended_normally(const ProgramEnd& end) { return end.kind == ProgramEnd::Kind::exited && end.exit_code == 0; }
+
+void read_test_report(const ProgramEnd& end, ContestantResult& result) {
+    ScoreReport report = read_score_report(end.console_text);
+    for (size_t test = 0; test < result.tests.size() && test < report.test_points.size(); ++test) {
+        result.tests[test] = report.test_points[test];
+    }
+    for (const std::string& message : report.messages) {
+        if (!is_pass_line(message)) result.notes.push_back(without_leading_blanks(message));
+    }
+    if (ended_normally(end) && report.total) {
+        result.total = report.total;
+    } else if (ended_normally(end)) {
+        result.notes.push_back("програма перевірки не вивела загальної суми");
+    } else {
+        result.notes.push_back(describe_end(end));
+    }
+}
+
+void read_abc_report(const ProgramEnd& end, ContestantResult& result) {
+    std::optional<bool> accepted = read_abc_verdict(end.console_text);
+    if (ended_normally(end) && accepted) {
+        result.total = *accepted ? 1 : 0;
+        if (!*accepted) result.notes.push_back("Задача розв'язана невірно.");
+    } else if (ended_normally(end)) {
+        result.notes.push_back("програма перевірки не вивела рішення");
+    } else {
+        result.notes.push_back(describe_end(end));
+    }
+}
+
+bool write_whole_file(const fs::path& path, std::string_view bytes) {
+    std::ofstream out(path, std::ios::binary);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    out.close();
+    return static_cast<bool>(out);
+}
+
+ContestantResult judge_contestant(const Judging& judging, const fs::path& folder) {
+    ContestantResult result;
+    result.contestant = base_name(folder);
+    result.tests.resize(static_cast<size_t>(judging.test_columns));
+    const std::string answer_name(judging.files.answer_file);
+
+    AnswerIntake intake = take_answer(folder, answer_name, judging.options->max_size, judging.options->line_ends);
+    if (!intake.taken) {
+        result.total = 0;
+        result.notes.push_back(intake.refusal);
+        return result;
+    }
+    if (intake.had_lone_line_feed && judging.options->line_ends == LineEnds::as_is) {
+        result.notes.push_back("рядки " + answer_name +
+                               " закінчуються самим LF, а програма перевірки чекає CR LF (див. --line-ends crlf)");
+    }
+    if (judging.watch->interrupted()) return result;
+
+    try {
+        ScratchFolder scratch;
+        bool written = write_whole_file(scratch.path() / answer_name, intake.bytes);
+        if (!judging.files.reference_file.empty()) {
+            written = written && write_whole_file(scratch.path() / judging.files.reference_file, judging.reference);
+        }
+        if (!written) {
+            result.notes.push_back("не вдалося записати файли в тимчасову теку " + shown_path(scratch.path()));
+            return result;
+        }
+        // A limit of more than a year is as good as none, and keeps the
+        // conversion to milliseconds in range.
+        const double seconds = std::min(judging.options->time_limit_seconds, 3.2e7);
+        const auto limit = std::chrono::milliseconds(static_cast<long long>(seconds * 1000));
+        ProgramEnd end = run_unattended(judging.checker, scratch.path(), limit, &judging.watch->running());
+        if (judging.task == Task::abc) read_abc_report(end, result);
+        else read_test_report(end, result);
+    } catch (const fs::filesystem_error& error) {
+        result.notes.push_back(std::string("не вдалося зробити тимчасову теку: ") + error.code().message());
+    }
+    return result;
+}
+
+// Output files are never put inside a folder that jury was given, where they
+// could take the place of a contestant's or the jury's own file.
+bool is_inside(const fs::path& file, const fs::path& folder) {
+    return std::mismatch(folder.begin(), folder.end(), file.begin(), file.end()).first == folder.end();
+}
+
+std::optional<std::string> refusal_of_output(const fs::path& output, const JudgeOptions& options) {
+    std::error_code error;
+    fs::path whole = fs::weakly_canonical(fs::absolute(output), error);
+    if (error) return "не вдалося визначити шлях " + shown_path(output);
+    std::vector<fs::path> folders = options.contestant_folders;
+    // ABC's reference folder holds nothing that jury reads.
+    if (options.task != Task::abc) folders.push_back(options.reference_folder);
+    for (const fs::path& folder : folders) {
+        fs::path canonical = fs::canonical(folder, error);
+        if (!error && is_inside(whole, canonical)) {
+            return "файл " + shown_path(output) + " лежить у теці " + shown_path(folder) +
+                   ", а jury не пише в теки учасників і журі";
+        }
+    }
+    return std::nullopt;
+}
+
+// Written beside its place and renamed over it, so that a stop midway never
+// leaves half a file, and a symlink in its place is replaced, not followed.
+bool write_output_file(const fs::path& path, void (*write)(std::ostream&, const RoomResults&),
+                       const RoomResults& results) {
+    std::ostringstream text;
+    write(text, results);
+    fs::path parent = fs::absolute(path).parent_path();
+    std::string hidden_name = ".";
+    hidden_name.append(path.filename().string()).append(".jury-XXXXXX");
+    std::string temporary = (parent / hidden_name).string();
+    int descriptor = mkstemp(temporary.data());
+    if (descriptor < 0) return false;
+    close(descriptor);
+    std::error_code error;
+    if (!write_whole_file(temporary, text.str())) {
+        fs::remove(temporary, error);
+        return false;
+    }
+    fs::permissions(temporary, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                                   fs::perms::others_read, error);
+    fs::rename(temporary, path, error);
+    if (error) fs::remove(temporary, error);
+    return !error;
+}
+
+// The number of tests the checker will judge, as it reads it from the
+// reference's first number; no more than its table of 20 can list.
+int test_columns_of(Task task, std::string_view reference) {
+    if (task == Task::abc) return 0;
+    std::optional<int32_t> count = first_number_of(reference);
+    if (!count) return 0;
+    int32_t tests = task == Task::sqroot ? (*count < -32768 || *count > 32767 ? 0 : *count)
+                                         : static_cast<int32_t>(static_cast<uint16_t>(*count));
+    return std::clamp(tests, 0, 20);
+}
+
+}  // namespace
+
+int run_judge(const JudgeOptions& options) {
+    Judging judging;
+    judging.task = options.task;
+    judging.files = task_files(options.task);
+    judging.options = &options;
+
+    std::optional<fs::path> checker = find_judging_program(judging.files.checker);
+    if (!checker) {
+        say_error("не знайдено програму " + std::string(judging.files.checker) + " (ні поруч із jury, ні в PATH)");
+        return exit_cannot_work;
+    }
+    judging.checker = *checker;
+
+    std::error_code error;
+    if (!fs::is_directory(options.reference_folder, error)) {
+        say_error("немає теки журі " + shown_path(options.reference_folder));
+        return exit_cannot_work;
+    }
+    if (!judging.files.reference_file.empty()) {
+        fs::path reference = options.reference_folder / judging.files.reference_file;
+        std::ifstream in(reference, std::ios::binary);
+        if (!fs::is_regular_file(reference, error) || !in) {
+            say_error("немає файлу " + shown_path(reference));
+            return exit_cannot_work;
+        }
+        std::ostringstream bytes;
+        bytes << in.rdbuf();
+        if (in.bad()) {
+            say_error("не вдалося прочитати " + shown_path(reference));
+            return exit_cannot_work;
+        }
+        judging.reference = bytes.str();
+    }
+    judging.test_columns = test_columns_of(options.task, judging.reference);
+
+    for (const std::optional<fs::path>& output : {options.csv_file, options.json_file}) {
+        if (!output) continue;
+        if (std::optional<std::string> refusal = refusal_of_output(*output, options)) {
+            say_error(*refusal);
+            return exit_cannot_work;
+        }
+    }
+    if (options.csv_file && options.json_file &&
+        fs::weakly_canonical(fs::absolute(*options.csv_file), error) ==
+            fs::weakly_canonical(fs::absolute(*options.json_file), error)) {
+        say_error("--csv і --json називають той самий файл");
+        return exit_cannot_work;
+    }
+
+    RoomResults results;
+    results.test_columns = judging.test_columns;
+    results.rows.resize(options.contestant_folders.size());
+    {
+        InterruptionWatch watch;
+        judging.watch = &watch;
+        unsigned jobs = options.jobs != 0 ? options.jobs : std::max(1u, std::thread::hardware_concurrency());
+        jobs = static_cast<unsigned>(std::min<size_t>(jobs, options.contestant_folders.size()));
+        std::atomic<size_t> next{0};
+        std::vector<std::thread> workers;
+        for (unsigned k = 0; k < jobs; ++k) {
+            workers.emplace_back([&] {
+                for (size_t row; !watch.interrupted() && (row = next++) < results.rows.size();) {
+                    results.rows[row] = judge_contestant(judging, options.contestant_folders[row]);
+                }
+            });
+        }
+        for (std::thread& worker : workers) worker.join();
+        watch.finish_if_interrupted();
+
+        write_table(std::cout, results);
+        std::cout.flush();
+        int exit_code = exit_all_well;
+        if (options.csv_file && !write_output_file(*options.csv_file, write_csv, results)) {
+            say_error("не вдалося записати " + shown_path(*options.csv_file));
+            exit_code = exit_cannot_work;
+        }
+        if (options.json_file && !write_output_file(*options.json_file, write_json, results)) {
+            say_error("не вдалося записати " + shown_path(*options.json_file));
+            exit_code = exit_cannot_work;
+        }
+        watch.finish_if_interrupted();
+        if (exit_code != exit_all_well) return exit_code;
+    }
+    bool every_total = std::all_of(results.rows.begin(), results.rows.end(),
+                                   [](const ContestantResult& row) { return row.total.has_value(); });
+    return every_total ? exit_all_well : exit_problems_found;
 }

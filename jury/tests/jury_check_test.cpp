@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "jury_run.h"
+#include "program_run.h"
 
 #ifndef JURY_EXAMPLES_DIR
 #error "JURY_EXAMPLES_DIR must name the examples folder"
@@ -60,7 +61,7 @@ void expect_clean_lines(const std::string& output) {
 
 TEST(JuryCheck, ExampleReferenceFoldersPass) {
     for (const char* reference : {"sqroot/reference", "details/reference"}) {
-        ProgramRun run = run_jury({"check", reference}, JURY_EXAMPLES_DIR);
+        JuryRun run = run_program(JURY_PATH, {"check", reference}, JURY_EXAMPLES_DIR);
         EXPECT_EQ(run.exit_code, 0) << reference << "\n" << run.standard_output << run.standard_error;
         EXPECT_EQ(run.standard_output, "") << reference;
     }
@@ -68,7 +69,7 @@ TEST(JuryCheck, ExampleReferenceFoldersPass) {
 
 TEST(JuryCheck, AGoodFolderPassesWithBareNamesInTheCurrentFolder) {
     const std::string folder = good_folder();
-    ProgramRun run = run_jury({"check"}, folder);
+    JuryRun run = run_program(JURY_PATH, {"check"}, folder);
     EXPECT_EQ(run.exit_code, 0) << run.standard_output << run.standard_error;
     EXPECT_EQ(run.standard_output, "");
 }
@@ -91,7 +92,7 @@ TEST_P(JuryCheckFault, IsReportedAtItsFileAndLine) {
     const PlantedFault& fault = GetParam();
     const std::string folder = good_folder();
     write_file(folder, fault.file, replaced(good_file(fault.file), fault.from, fault.to));
-    ProgramRun run = run_jury({"check", folder}, "/");
+    JuryRun run = run_program(JURY_PATH, {"check", folder}, "/");
     EXPECT_EQ(run.exit_code, 1) << run.standard_error;
     const std::string expected = folder + "/" + fault.file + ":" + std::to_string(fault.line) + ": ";
     bool found = false;
@@ -173,7 +174,7 @@ TEST(JuryCheck, DryRunReportsACheckerThatDoesNotPassTheAnswers) {
     const std::string folder = make_scratch_folder();
     write_file(folder, "SQROOT.DAT", good_data);
     write_file(folder, "SQROOT.ORI", good_answers);
-    ProgramRun run = run_jury({"check"}, folder, jury, "PATH=/nowhere");
+    JuryRun run = run_program(jury, {"check"}, folder, {"PATH=/nowhere"});
     EXPECT_EQ(run.exit_code, 1) << run.standard_error;
     EXPECT_EQ(run.standard_output,
               "SQROOT.ORI: пробний запуск root_checker на правильних відповідях: тест 2 отримав 0 балів замість 20\n");
@@ -184,7 +185,7 @@ TEST(JuryCheck, ACheckerThatStopsIsNamedWithItsRunTimeError) {
     const std::string jury = jury_with({{"details_checker", stopping}}, {});
     const std::string folder = make_scratch_folder();
     write_file(folder, "DETAILS.ORI", good_details);
-    ProgramRun run = run_jury({"check"}, folder, jury, "PATH=/nowhere");
+    JuryRun run = run_program(jury, {"check"}, folder, {"PATH=/nowhere"});
     EXPECT_EQ(run.exit_code, 1);
     EXPECT_NE(run.standard_output.find("DETAILS.ORI: пробний запуск details_checker на правильних відповідях: "
                                        "помилка виконання 201 (вихід за межі діапазону)"),
@@ -208,7 +209,7 @@ TEST(JuryCheck, CannotWorkExitsWith2) {
         {{"check", folder}, no_checker, "root_checker"},
     };
     for (const Case& c : cases) {
-        ProgramRun run = run_jury(c.arguments, "/", c.jury, "PATH=/nowhere");
+        JuryRun run = run_program(c.jury, c.arguments, "/", {"PATH=/nowhere"});
         EXPECT_EQ(run.exit_code, 2) << c.arguments[1];
         EXPECT_NE(run.standard_error.find(c.says), std::string::npos) << run.standard_error;
         EXPECT_EQ(run.standard_output, "");
@@ -234,7 +235,7 @@ TEST(JuryCheck, BadInputGetsALineAndNoCrash) {
     for (const Case& c : cases) {
         const std::string folder = good_folder();
         write_file(folder, "DETAILS.ORI", c.details);
-        ProgramRun run = run_jury({"check"}, folder);
+        JuryRun run = run_program(JURY_PATH, {"check"}, folder);
         EXPECT_EQ(run.exit_code, 1) << c.name << "\n" << run.standard_output << run.standard_error;
         EXPECT_NE(run.standard_output.find(c.says), std::string::npos) << c.name << "\n" << run.standard_output;
         expect_clean_lines(run.standard_output);
@@ -247,7 +248,7 @@ TEST(JuryCheck, SomethingElseInAFilesPlace) {
     fs::create_directory(folder + "/SQROOT.ORI");
     fs::remove(folder + "/DETAILS.ORI");
     ASSERT_EQ(mkfifo((folder + "/DETAILS.ORI").c_str(), 0644), 0);
-    ProgramRun run = run_jury({"check"}, folder);
+    JuryRun run = run_program(JURY_PATH, {"check"}, folder);
     EXPECT_EQ(run.exit_code, 1) << run.standard_error;
     EXPECT_EQ(run.standard_output,
               "SQROOT.ORI: на місці файлу стоїть тека, а не звичайний файл\n"
@@ -256,7 +257,7 @@ TEST(JuryCheck, SomethingElseInAFilesPlace) {
     // With nothing readable at all there is nothing to check.
     fs::remove(folder + "/SQROOT.DAT");
     fs::create_symlink("SQROOT.DAT", folder + "/SQROOT.DAT");
-    run = run_jury({"check"}, folder);
+    run = run_program(JURY_PATH, {"check"}, folder);
     EXPECT_EQ(run.exit_code, 2);
     EXPECT_NE(run.standard_output.find("SQROOT.DAT: не вдається прочитати: замкнене коло символьних посилань\n"),
               std::string::npos)
@@ -269,7 +270,7 @@ TEST(JuryCheck, ProblemsComeInTheOrderOfTheFile) {
     details = replaced(details, "5,9,2", "5,x,2");
     details = replaced(details, "2 4 20", "2 3 20 5");
     write_file(folder, "DETAILS.ORI", replaced_all(details, "\r\n", "\n"));
-    ProgramRun run = run_jury({"check"}, folder);
+    JuryRun run = run_program(JURY_PATH, {"check"}, folder);
     EXPECT_EQ(run.exit_code, 1);
     std::vector<int> lines;
     for (size_t at = 0; (at = run.standard_output.find("DETAILS.ORI:", at)) != std::string::npos; ++at) {

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "jury_run.h"
+#include "program_run.h"
 #include "least_time.h"
 #include "score_report.h"
 
@@ -57,7 +58,7 @@ TEST(JurySolve, DetailsAnswersGetFullMarksOnRandomReferences) {
         }
         const std::string folder = make_scratch_folder();
         write_file(folder, "DETAILS.ORI", reference);
-        ProgramRun solve = run_jury({"solve", "details"}, folder);
+        JuryRun solve = run_program(JURY_PATH, {"solve", "details"}, folder);
         ASSERT_EQ(solve.exit_code, 0) << solve.standard_error;
         write_file(folder, "DETAILS.SOL", solve.standard_output);
         expect_full_marks("details_checker", folder, points);
@@ -75,7 +76,7 @@ TEST(JurySolve, SqrootAnswersFromEitherReferenceGetFullMarks) {
         // From SQROOT.DAT alone: root_solver's own lines.
         const std::string folder = make_scratch_folder();
         write_file(folder, "SQROOT.DAT", data);
-        ProgramRun from_data = run_jury({"solve", "sqroot", folder}, "/");
+        JuryRun from_data = run_program(JURY_PATH, {"solve", "sqroot", folder}, "/");
         ASSERT_EQ(from_data.exit_code, 0) << from_data.standard_error;
 
         std::string reference = std::to_string(tests) + "\r\n";
@@ -89,11 +90,11 @@ TEST(JurySolve, SqrootAnswersFromEitherReferenceGetFullMarks) {
             at = end + 2;
         }
         write_file(folder, "SQROOT.ORI", reference);
-        ProgramRun check = run_jury({"check"}, folder);
+        JuryRun check = run_program(JURY_PATH, {"check"}, folder);
         EXPECT_EQ(check.exit_code, 0) << check.standard_output;
 
         // From SQROOT.ORI: its answer lines, which the checker passes.
-        ProgramRun from_reference = run_jury({"solve", "sqroot"}, folder);
+        JuryRun from_reference = run_program(JURY_PATH, {"solve", "sqroot"}, folder);
         ASSERT_EQ(from_reference.exit_code, 0) << from_reference.standard_error;
         EXPECT_EQ(from_reference.standard_output, from_data.standard_output);
         write_file(folder, "SQROOT.SOL", from_reference.standard_output);
@@ -103,7 +104,7 @@ TEST(JurySolve, SqrootAnswersFromEitherReferenceGetFullMarks) {
 
 TEST(JurySolve, AbcAnswerIsAccepted) {
     const std::string folder = make_scratch_folder();
-    ProgramRun solve = run_jury({"solve", "abc"}, folder);
+    JuryRun solve = run_program(JURY_PATH, {"solve", "abc"}, folder);
     ASSERT_EQ(solve.exit_code, 0);
     ASSERT_EQ(solve.standard_output.size(), 77u);
     EXPECT_EQ(solve.standard_output.substr(75), "\r\n");
@@ -116,12 +117,12 @@ TEST(JurySolve, AbcAnswerIsAccepted) {
 TEST(JurySolve, MissingReferenceExitsWith2) {
     const std::string folder = make_scratch_folder();
     for (const char* task : {"sqroot", "details"}) {
-        ProgramRun run = run_jury({"solve", task}, folder);
+        JuryRun run = run_program(JURY_PATH, {"solve", task}, folder);
         EXPECT_EQ(run.exit_code, 2) << task;
         EXPECT_EQ(run.standard_output, "") << task;
         EXPECT_NE(run.standard_error.find("jury solve: у теці немає"), std::string::npos) << run.standard_error;
     }
-    ProgramRun unknown = run_jury({"solve", "roots"}, folder);
+    JuryRun unknown = run_program(JURY_PATH, {"solve", "roots"}, folder);
     EXPECT_EQ(unknown.exit_code, 2);
     EXPECT_EQ(unknown.standard_error, "jury: невідома задача «roots»: має бути abc, details, sqroot (довідка: jury --help)\n");
 }

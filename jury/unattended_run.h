@@ -7,7 +7,10 @@
 
 #include <chrono>
 #include <filesystem>
+#include <mutex>
 #include <string>
+#include <sys/types.h>
+#include <vector>
 
 struct ProgramEnd {
     enum class Kind {
@@ -27,8 +30,33 @@ struct ProgramEnd {
 // lines per test, and a runaway one must not fill the jury's memory.
 inline constexpr size_t kept_stream_bytes = 1 << 20;
 
+// The programs that runs started and have not yet been reaped, so that an
+// interruption can kill them all: each runs in a session of its own, out of
+// reach of the terminal's Ctrl-C. A program is recorded by its process id,
+// which is also its process group; it stays recorded until it is reaped, so a
+// kill never reaches a process that took over a reused id.
+class RunningPrograms {
+public:
+    // Records a started program. False when end_all came first: the caller
+    // has been told to kill it, and it is not recorded.
+    bool add(pid_t program);
+    // waitpid without waiting, under the same lock as the kills: true and the
+    // status once the program has ended (it is then no longer recorded).
+    bool reap(pid_t program, int& status);
+    // Kills every recorded program with its process group, and from now on
+    // refuses new ones.
+    void end_all();
+
+private:
+    std::mutex mutex_;
+    std::vector<pid_t> programs_;
+    bool ending_ = false;
+};
+
+// With `running`, the program is recorded there while it runs, and a program
+// started after end_all is killed at once (its end is then `signalled`).
 ProgramEnd run_unattended(const std::filesystem::path& program, const std::filesystem::path& folder,
-                          std::chrono::milliseconds time_limit);
+                          std::chrono::milliseconds time_limit, RunningPrograms* running = nullptr);
 
 // The run-time error number of an end, or 0 when the program did not stop
 // with one: a judging program's exit code 1 to 254 together with its

@@ -1,13 +1,16 @@
-// fork and exec of a judging program with its streams on pipes, read with
+// posix_spawn of a judging program with its streams on pipes, read with
 // poll until both close or the time limit passes.
-#include "program_run.h"
+#include "unattended_run.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
 #include <poll.h>
+#include <spawn.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 #include "run_time_errors.h"
@@ -30,18 +33,46 @@ void close_quietly(int& descriptor) {
     descriptor = -1;
 }
 
-// In the child, between fork and exec: only async-signal-safe calls.
-[[noreturn]] void become_program(const char* program, const char* folder, int output, int error) {
-    setsid();
-    sigset_t none;
-    sigemptyset(&none);
-    sigprocmask(SIG_SETMASK, &none, nullptr);
-    for (int signal_number : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGTSTP}) signal(signal_number, SIG_DFL);
-    int input = open("/dev/null", O_RDONLY);
-    if (input < 0 || dup2(input, 0) < 0 || dup2(output, 1) < 0 || dup2(error, 2) < 0 || chdir(folder) != 0) _exit(127);
+// posix_spawn starts the program without copying jury's memory (the
+// judging threads start many programs at once): in a new session, with the
+// default signal dispositions and mask, standard input from /dev/null and the
+// two pipes as its output streams, in the given folder.
+pid_t start_program(const char* program, const char* folder, int output, int error) {
+    posix_spawn_file_actions_t actions;
+    posix_spawnattr_t attributes;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawnattr_init(&attributes);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_adddup2(&actions, output, 1);
+    posix_spawn_file_actions_adddup2(&actions, error, 2);
+    posix_spawn_file_actions_addchdir_np(&actions, folder);
+    sigset_t signals;
+    sigemptyset(&signals);
+    posix_spawnattr_setsigmask(&attributes, &signals);
+    for (int signal_number : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGTSTP, SIGUSR1}) sigaddset(&signals, signal_number);
+    posix_spawnattr_setsigdefault(&attributes, &signals);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
     char* const arguments[] = {const_cast<char*>(program), nullptr};
-    execv(program, arguments);
-    _exit(127);
+    pid_t child = -1;
+    if (posix_spawn(&child, program, &actions, &attributes, arguments, environ) != 0) child = -1;
+    posix_spawnattr_destroy(&attributes);
+    posix_spawn_file_actions_destroy(&actions);
+    return child;
+}
+
+// The program with its process group: the group only exists once the child
+// has called setsid, so the child itself is killed by its id as well.
+void kill_program(pid_t program) {
+    kill(-program, SIGKILL);
+    kill(program, SIGKILL);
+}
+
+bool reap_now(pid_t program, int& status, RunningPrograms* running) {
+    if (running != nullptr) return running->reap(program, status);
+    pid_t reaped;
+    while ((reaped = waitpid(program, &status, WNOHANG)) < 0 && errno == EINTR) {
+    }
+    return reaped == program || reaped < 0;
 }
 
 void keep_bytes(std::string& kept, const char* bytes, size_t count) {
@@ -51,8 +82,31 @@ void keep_bytes(std::string& kept, const char* bytes, size_t count) {
 
 }  // namespace
 
+bool RunningPrograms::add(pid_t program) {
+    std::lock_guard lock(mutex_);
+    if (ending_) return false;
+    programs_.push_back(program);
+    return true;
+}
+
+bool RunningPrograms::reap(pid_t program, int& status) {
+    std::lock_guard lock(mutex_);
+    pid_t reaped;
+    while ((reaped = waitpid(program, &status, WNOHANG)) < 0 && errno == EINTR) {
+    }
+    if (reaped == 0) return false;
+    std::erase(programs_, program);
+    return true;
+}
+
+void RunningPrograms::end_all() {
+    std::lock_guard lock(mutex_);
+    ending_ = true;
+    for (pid_t program : programs_) kill_program(program);
+}
+
 ProgramEnd run_unattended(const std::filesystem::path& program, const std::filesystem::path& folder,
-                          std::chrono::milliseconds time_limit) {
+                          std::chrono::milliseconds time_limit, RunningPrograms* running) {
     ProgramEnd end;
     Pipe output = open_pipe();
     Pipe error = open_pipe();
@@ -61,8 +115,7 @@ ProgramEnd run_unattended(const std::filesystem::path& program, const std::files
         close_quietly(error.read_end), close_quietly(error.write_end);
         return end;
     }
-    pid_t child = fork();
-    if (child == 0) become_program(program.c_str(), folder.c_str(), output.write_end, error.write_end);
+    pid_t child = start_program(program.c_str(), folder.c_str(), output.write_end, error.write_end);
     close_quietly(output.write_end);
     close_quietly(error.write_end);
     if (child < 0) {
@@ -70,6 +123,7 @@ ProgramEnd run_unattended(const std::filesystem::path& program, const std::files
         close_quietly(error.read_end);
         return end;
     }
+    if (running != nullptr && !running->add(child)) kill_program(child);
 
     const auto deadline = std::chrono::steady_clock::now() + time_limit;
     bool out_of_time = false;
@@ -77,7 +131,7 @@ ProgramEnd run_unattended(const std::filesystem::path& program, const std::files
         auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
         if (left.count() <= 0) {
             out_of_time = true;
-            kill(-child, SIGKILL);
+            kill_program(child);
             break;
         }
         struct pollfd streams[2] = {{output.read_end, POLLIN, 0}, {error.read_end, POLLIN, 0}};
@@ -99,11 +153,18 @@ ProgramEnd run_unattended(const std::filesystem::path& program, const std::files
     close_quietly(output.read_end);
     close_quietly(error.read_end);
 
+    // A program that closed its streams and then hung is killed at the limit
+    // all the same.
     int status = 0;
-    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    auto pause = std::chrono::microseconds(50);
+    while (!reap_now(child, status, running)) {
+        if (!out_of_time && std::chrono::steady_clock::now() >= deadline) {
+            out_of_time = true;
+            kill_program(child);
+        }
+        std::this_thread::sleep_for(pause);
+        pause = std::min<std::chrono::microseconds>(pause * 2, std::chrono::milliseconds(5));
     }
-    // A program that closed its streams early and then hung is killed at
-    // the limit all the same: the wait above would not return otherwise.
     if (out_of_time) {
         end.kind = ProgramEnd::Kind::out_of_time;
     } else if (WIFEXITED(status)) {

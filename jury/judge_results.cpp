@@ -1,0 +1,191 @@
+// Writing a room's results. The table is for people at a terminal, so every
+// text in it passes through visible_text; CSV and JSON are for programs and
+// keep the names as they are (JSON can only replace bytes that are not
+// UTF-8).
+#include "judge_results.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <nlohmann/json.hpp>
+
+namespace {
+
+// One code point decoded from valid UTF-8, or the first byte alone when the
+// bytes there are not valid UTF-8 (length 1, valid false).
+struct CodePoint {
+    char32_t value = 0;
+    size_t length = 1;
+    bool valid = false;
+};
+
+CodePoint decode_at(std::string_view text, size_t at) {
+    const auto byte = [&](size_t k) { return static_cast<uint8_t>(text[k]); };
+    uint8_t lead = byte(at);
+    if (lead < 0x80) return {lead, 1, true};
+    size_t length = lead >= 0xC2 && lead <= 0xDF ? 2 : lead >= 0xE0 && lead <= 0xEF ? 3 : lead >= 0xF0 && lead <= 0xF4 ? 4 : 0;
+    if (length == 0 || at + length > text.size()) return {};
+    char32_t value = lead & (0x7F >> length);
+    for (size_t k = 1; k < length; ++k) {
+        if ((byte(at + k) & 0xC0) != 0x80) return {};
+        value = (value << 6) | (byte(at + k) & 0x3F);
+    }
+    constexpr char32_t least_of_length[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (value < least_of_length[length] || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) return {};
+    return {value, length, true};
+}
+
+struct Range {
+    char32_t first, last;
+};
+
+// Combining marks and zero-width characters: no column of their own.
+constexpr Range zero_width[] = {
+    {0x0300, 0x036F}, {0x0483, 0x0489}, {0x0591, 0x05BD}, {0x0610, 0x061A}, {0x064B, 0x065F},
+    {0x0E31, 0x0E31}, {0x0E34, 0x0E3A}, {0x1AB0, 0x1AFF}, {0x1DC0, 0x1DFF}, {0x200B, 0x200F},
+    {0x202A, 0x202E}, {0x2060, 0x2064}, {0x20D0, 0x20FF}, {0xFE00, 0xFE0F}, {0xFE20, 0xFE2F},
+    {0xFEFF, 0xFEFF},
+};
+// East Asian wide and fullwidth characters: two columns.
+constexpr Range double_width[] = {
+    {0x1100, 0x115F}, {0x2E80, 0x303E}, {0x3041, 0x33FF}, {0x3400, 0x4DBF}, {0x4E00, 0x9FFF},
+    {0xA000, 0xA4CF}, {0xAC00, 0xD7A3}, {0xF900, 0xFAFF}, {0xFE30, 0xFE4F}, {0xFF00, 0xFF60},
+    {0xFFE0, 0xFFE6}, {0x1F300, 0x1F64F}, {0x1F900, 0x1F9FF}, {0x20000, 0x3FFFD},
+};
+
+template <size_t count>
+bool in_ranges(char32_t value, const Range (&ranges)[count]) {
+    for (const Range& range : ranges) {
+        if (value >= range.first && value <= range.last) return true;
+    }
+    return false;
+}
+
+bool is_control(char32_t value) { return value < 0x20 || (value >= 0x7F && value <= 0x9F); }
+
+std::string escaped(const char* format, unsigned value) {
+    char text[16];
+    std::snprintf(text, sizeof text, format, value);
+    return text;
+}
+
+std::string joined_notes(const ContestantResult& row) {
+    std::string text;
+    for (const std::string& note : row.notes) {
+        if (!text.empty()) text += "; ";
+        text += note;
+    }
+    return text;
+}
+
+std::string cell(const std::optional<int>& value) { return value ? std::to_string(*value) : ""; }
+
+void pad_to(std::ostream& out, const std::string& text, int width, bool right_aligned) {
+    std::string padding(static_cast<size_t>(std::max(0, width - display_width(text))), ' ');
+    if (right_aligned) out << padding << text;
+    else out << text << padding;
+}
+
+std::string csv_field(std::string_view text) {
+    if (text.find_first_of(",\"\r\n") == std::string_view::npos) return std::string(text);
+    std::string quoted = "\"";
+    for (char byte : text) {
+        if (byte == '"') quoted += '"';
+        quoted += byte;
+    }
+    return quoted + "\"";
+}
+
+}  // namespace
+
+std::string visible_text(std::string_view text) {
+    std::string shown;
+    for (size_t at = 0; at < text.size();) {
+        CodePoint point = decode_at(text, at);
+        if (!point.valid) {
+            shown += escaped("\\x%02x", static_cast<uint8_t>(text[at]));
+        } else if (point.value == '\\') {
+            shown += "\\\\";
+        } else if (is_control(point.value)) {
+            shown += escaped(point.value < 0x80 ? "\\x%02x" : "\\u%04x", static_cast<unsigned>(point.value));
+        } else {
+            shown.append(text.substr(at, point.length));
+        }
+        at += point.length;
+    }
+    return shown;
+}
+
+int display_width(std::string_view text) {
+    int width = 0;
+    for (size_t at = 0; at < text.size();) {
+        CodePoint point = decode_at(text, at);
+        if (!point.valid || !in_ranges(point.value, zero_width)) width += point.valid && in_ranges(point.value, double_width) ? 2 : 1;
+        at += point.length;
+    }
+    return width;
+}
+
+void write_table(std::ostream& out, const RoomResults& results) {
+    const size_t columns = static_cast<size_t>(results.test_columns);
+    std::vector<std::string> header = {"учасник"};
+    for (size_t test = 1; test <= columns; ++test) header.push_back(std::to_string(test));
+    header.push_back("сума");
+
+    std::vector<std::vector<std::string>> lines;
+    for (const ContestantResult& row : results.rows) {
+        std::vector<std::string> line = {visible_text(row.contestant)};
+        for (size_t test = 0; test < columns; ++test) {
+            std::string value = test < row.tests.size() ? cell(row.tests[test]) : "";
+            line.push_back(value.empty() ? "-" : value);
+        }
+        line.push_back(row.total ? std::to_string(*row.total) : "-");
+        line.push_back(visible_text(joined_notes(row)));
+        lines.push_back(std::move(line));
+    }
+
+    std::vector<int> widths(header.size());
+    for (size_t k = 0; k < header.size(); ++k) {
+        widths[k] = display_width(header[k]);
+        for (const auto& line : lines) widths[k] = std::max(widths[k], display_width(line[k]));
+    }
+    const auto write_line = [&](const std::vector<std::string>& line, const std::string& notes) {
+        for (size_t k = 0; k < header.size(); ++k) {
+            if (k > 0) out << "  ";
+            pad_to(out, line[k], widths[k], k > 0);
+        }
+        if (!notes.empty()) out << "  " << notes;
+        out << '\n';
+    };
+    write_line(header, "примітки");
+    for (const auto& line : lines) write_line(line, line.back());
+}
+
+void write_csv(std::ostream& out, const RoomResults& results) {
+    out << "contestant";
+    for (int test = 1; test <= results.test_columns; ++test) out << ",test " << test;
+    out << ",total,notes\r\n";
+    for (const ContestantResult& row : results.rows) {
+        out << csv_field(row.contestant);
+        for (size_t test = 0; test < static_cast<size_t>(results.test_columns); ++test) {
+            out << ',' << (test < row.tests.size() ? cell(row.tests[test]) : "");
+        }
+        out << ',' << cell(row.total) << ',' << csv_field(joined_notes(row)) << "\r\n";
+    }
+}
+
+void write_json(std::ostream& out, const RoomResults& results) {
+    nlohmann::ordered_json rows = nlohmann::ordered_json::array();
+    for (const ContestantResult& row : results.rows) {
+        nlohmann::ordered_json tests = nlohmann::ordered_json::array();
+        for (size_t test = 0; test < static_cast<size_t>(results.test_columns); ++test) {
+            if (test < row.tests.size() && row.tests[test]) tests.push_back(*row.tests[test]);
+            else tests.push_back(nullptr);
+        }
+        rows.push_back({{"contestant", row.contestant},
+                        {"tests", tests},
+                        {"total", row.total ? nlohmann::ordered_json(*row.total) : nlohmann::ordered_json(nullptr)},
+                        {"notes", row.notes}});
+    }
+    out << rows.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) << '\n';
+}

@@ -1,0 +1,71 @@
+// The pieces of jury judge that decide what a jury sees: how names are shown
+// on the terminal, how wide a text is, how answers' line ends are turned and
+// how the reference's test count is read.
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "answer_intake.h"
+#include "judge_results.h"
+#include "reference_count.h"
+
+namespace {
+
+TEST(VisibleText, ShowsControlsAndBadBytesAsEscapes) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"alice", "alice"},
+        {"Іваненко", "Іваненко"},
+        {"a\x1b[2Jb", "a\\x1b[2Jb"},
+        {"tab\there", "tab\\x09here"},
+        {std::string("nul\0x", 5), "nul\\x00x"},
+        {"del\x7f", "del\\x7f"},
+        {"csi\xc2\x9b" "31m", "csi\\u009b31m"},
+        {"back\\slash", "back\\\\slash"},
+        {"bad\xff", "bad\\xff"},
+        {"cut\xd0", "cut\\xd0"},
+        {"overlong\xc0\xaf", "overlong\\xc0\\xaf"},
+        {"surrogate\xed\xa0\x80", "surrogate\\xed\\xa0\\x80"},
+    };
+    for (const auto& [text, shown] : cases) EXPECT_EQ(visible_text(text), shown) << text;
+}
+
+TEST(DisplayWidth, CountsColumnsNotBytes) {
+    const std::pair<std::string, int> cases[] = {
+        {"", 0}, {"abc", 3}, {"сума", 4}, {"e\xcc\x81", 1}, {"\xe4\xb8\xad\xe6\x96\x87", 4}, {"\xff", 1},
+    };
+    for (const auto& [text, width] : cases) EXPECT_EQ(display_width(text), width) << text;
+}
+
+TEST(LineEnds, OnlyLoneLineFeedsAreTurned) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"", ""}, {"a\r\nb\r\n", "a\r\nb\r\n"}, {"a\nb\n", "a\r\nb\r\n"}, {"\n", "\r\n"},
+        {"a\r\n\nb", "a\r\n\r\nb"}, {"a\rb", "a\rb"},
+    };
+    for (const auto& [bytes, turned] : cases) {
+        EXPECT_EQ(with_crlf_line_ends(bytes), turned);
+        EXPECT_EQ(has_lone_line_feed(bytes), bytes != turned);
+    }
+}
+
+TEST(ReferenceCount, ReadsTheFirstTokenAsTheCheckersDo) {
+    const std::pair<std::string, std::optional<int32_t>> cases[] = {
+        {"5\r\n10\r\n", 5}, {"  \r\n\r\n 7 tests\r\n", 7}, {"", 0}, {"\x1a" "5", 0}, {"$14\r\n", 20},
+        {"-3", -3}, {"12abc", std::nullopt}, {std::string(31, '0') + "12", 1},
+    };
+    for (const auto& [text, count] : cases) EXPECT_EQ(first_number_of(text), count) << text;
+}
+
+TEST(Table, EmptyCellsShowAsDashesAndNotesAreJoined) {
+    RoomResults results;
+    results.test_columns = 2;
+    results.rows.push_back({"a", {7, std::nullopt}, 7, {"one", "two"}});
+    results.rows.push_back({"bb", {std::nullopt, std::nullopt}, std::nullopt, {}});
+    std::ostringstream table;
+    write_table(table, results);
+    EXPECT_EQ(table.str(),
+              "учасник  1  2  сума  примітки\n"
+              "a        7  -     7  one; two\n"
+              "bb       -  -     -\n");
+}
+
+}  // namespace
