@@ -32,7 +32,7 @@ PROGRAMS = root_solver root_checker details_checker abc_checker
 
 demo:
 	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=Release -DJUDGING_WERROR=ON
-	cmake --build $(BUILD_DIR) -j $(JOBS) --target $(PROGRAMS)
+	cmake --build $(BUILD_DIR) -j $(JOBS) --target $(PROGRAMS) jury
 	sh examples/demo.sh $(BUILD_DIR)/bin demo
 
 test: build build-sanitized

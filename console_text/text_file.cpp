@@ -183,7 +183,11 @@ int refill_read_buffer(TextFile& file) {
     do {
         received = read(file.descriptor, file.buffer, read_block_size);
     } while (received < 0 && errno == EINTR);
-    if (received < 0) run_time_error(error_number_of(errno));
+    if (received < 0) {
+        if (!file.reports_read_failure) run_time_error(error_number_of(errno));
+        file.read_failure = error_number_of(errno);
+        received = 0;
+    }
     file.position = 0;
     file.limit = static_cast<uint32_t>(received);
     if (received == 0) {
@@ -198,23 +202,30 @@ BufferedBytes buffered_bytes(TextFile& file) {
     return BufferedBytes{file.buffer + file.position, file.limit - file.position};
 }
 
-int32_t read_integer(TextFile& file) {
+IntegerToken read_integer_token(TextFile& file) {
+    IntegerToken token;
+    token.conversion = Conversion{0, 0};
+    token.found = false;
+    token.length = 0;
     int byte = peek_byte(file);
     while (byte >= 0 && byte <= ' ' && byte != end_of_text) {
         consume_byte(file);
         byte = peek_byte(file);
     }
-    if (byte < 0 || byte == end_of_text) return 0;
-    constexpr int longest_token = 32;
-    uint8_t token[longest_token];
-    int count = 0;
-    while (count < longest_token && (byte = peek_byte(file)) > ' ') {
-        token[count++] = static_cast<uint8_t>(byte);
+    if (byte < 0 || byte == end_of_text) return token;
+    token.found = true;
+    while (token.length < longest_integer_token && (byte = peek_byte(file)) > ' ') {
+        token.bytes[token.length++] = static_cast<uint8_t>(byte);
         consume_byte(file);
     }
-    Conversion conversion = convert_number(token, count);
-    if (conversion.error_at != 0) run_time_error(106);
-    return conversion.value;
+    token.conversion = convert_number(token.bytes, token.length);
+    return token;
+}
+
+int32_t read_integer(TextFile& file) {
+    IntegerToken token = read_integer_token(file);
+    if (token.conversion.error_at != 0) run_time_error(106);
+    return token.conversion.value;
 }
 
 ShortString read_string(TextFile& file, int capacity) {

@@ -34,6 +34,12 @@ struct TextFile {
     // Writing: buffer[0, position) holds the bytes not yet handed over.
     uint32_t position;
     uint32_t limit;
+    // For a tool that must report a fault and go on (the jury's checks of
+    // the reference files): when set, a failed read ends the file's bytes
+    // there and leaves the error number in read_failure instead of stopping
+    // the program. Opening keeps both as they are; the programs never set it.
+    bool reports_read_failure;
+    uint8_t read_failure;
     uint8_t buffer[read_block_size];
 };
 
@@ -89,6 +95,19 @@ struct Conversion {
     uint16_t error_at;  // 0, or the 1-based position where it failed
 };
 Conversion convert_number(const uint8_t* bytes, int count);
+
+// The reporting form of `read_integer`: the token it takes and what the
+// conversion made of it, where `read_integer` stops with error 106 on a
+// failed conversion. When a 26 or the physical end comes before any token,
+// `found` is false and the value is 0 without an error.
+inline constexpr int longest_integer_token = 32;
+struct IntegerToken {
+    Conversion conversion;
+    bool found;
+    uint8_t length;
+    uint8_t bytes[longest_integer_token];
+};
+IntegerToken read_integer_token(TextFile& file);
 
 // Skips leading blanks, then converts the rest of the string; the error
 // position counts from the start of the string, skipped blanks included.

@@ -33,15 +33,15 @@ run_in() {
 }
 
 echo "== abc_checker on an accepted answer =="
-run_in abc_accepted abc_checker abc_accepted/ABC.SOL
+run_in abc_accepted abc_checker abc/room/accepted/ABC.SOL
 echo
 echo "== abc_checker on a rejected answer =="
-run_in abc_rejected abc_checker abc_rejected/ABC.SOL
+run_in abc_rejected abc_checker abc/room/rejected/ABC.SOL
 echo
 
-if [ -f "$examples_dir/SQROOT.DAT" ]; then
-    echo "== root_solver on examples/SQROOT.DAT =="
-    run_in root_solver root_solver SQROOT.DAT
+if [ -f "$examples_dir/sqroot/reference/SQROOT.DAT" ]; then
+    echo "== root_solver on examples/sqroot/reference/SQROOT.DAT =="
+    run_in root_solver root_solver sqroot/reference/SQROOT.DAT
     if [ -f "$scratch_dir/root_solver/SQROOT.SOL" ]; then
         echo "SQROOT.SOL written by root_solver:"
         cat "$scratch_dir/root_solver/SQROOT.SOL" | tr -d '\r'
@@ -49,14 +49,28 @@ if [ -f "$examples_dir/SQROOT.DAT" ]; then
     echo
 fi
 
-if [ -f "$examples_dir/SQROOT.ORI" ]; then
-    echo "== root_checker on examples/SQROOT.ORI and SQROOT.SOL =="
-    run_in root_checker root_checker SQROOT.ORI SQROOT.SOL
+if [ -f "$examples_dir/sqroot/reference/SQROOT.ORI" ]; then
+    echo "== root_checker on examples/sqroot/reference/SQROOT.ORI and room/sample/SQROOT.SOL =="
+    run_in root_checker root_checker sqroot/reference/SQROOT.ORI sqroot/room/sample/SQROOT.SOL
     echo
 fi
 
-if [ -f "$examples_dir/DETAILS.ORI" ]; then
-    echo "== details_checker on examples/DETAILS.ORI and DETAILS.SOL =="
-    run_in details_checker details_checker DETAILS.ORI DETAILS.SOL
+if [ -f "$examples_dir/details/reference/DETAILS.ORI" ]; then
+    echo "== details_checker on examples/details/reference/DETAILS.ORI and room/sample/DETAILS.SOL =="
+    run_in details_checker details_checker details/reference/DETAILS.ORI details/room/sample/DETAILS.SOL
     echo
 fi
+
+# --- jury check on the reference folders ---
+# jury only reads the reference folders, so it runs on examples/ itself.
+for reference in sqroot/reference details/reference; do
+    echo "== jury check examples/$reference =="
+    if [ -x "$bin_dir/jury" ]; then
+        (cd "$examples_dir" && "$bin_dir/jury" check "$reference")
+        echo "[jury check ended with exit code $?]"
+    else
+        echo "(jury is not built)"
+    fi
+    echo
+done
+# --- end of jury check ---

@@ -1,9 +1,280 @@
-// jury check: not built yet.
+// jury check: the reference files of a folder, each read as its program
+// reads it; then root_solver's own lines for SQROOT.DAT compared with the
+// answers of SQROOT.ORI, and a dry run of each checker on a correct answer.
+#include <algorithm>
+#include <chrono>
+#include <fstream>
 #include <iostream>
+#include <optional>
 
+#include "answers.h"
 #include "commands.h"
+#include "judging_programs.h"
+#include "program_run.h"
+#include "reference_checks.h"
+#include "reference_reading.h"
+#include "scratch_folder.h"
+#include "score_report.h"
 
-int run_check(const CheckOptions&) {
-    std::cerr << "jury: команда check ще не готова\n";
-    return exit_cannot_work;
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+namespace {
+
+// root_solver's largest tests take seconds each; the checkers judge at most
+// 20 tests. The limits only keep a broken program from holding the jury.
+constexpr auto solver_time_limit = std::chrono::milliseconds(30min);
+constexpr auto checker_time_limit = std::chrono::milliseconds(2min);
+
+struct ReferenceSlot {
+    ReferenceKind kind;
+    std::string_view name;
+    std::string_view program;  // the judging program it needs
+    fs::path path;
+    std::string shown;
+    bool present = false;
+    ReferenceCheck check;
+    std::vector<ReferenceProblem> more;  // found across files and in the dry run, after the file's own
+};
+
+constexpr size_t head_room = 61;
+
+// The next line of root_solver's SQROOT.SOL against the next answer line of
+// SQROOT.ORI as copied: bytes up to CR, then its LF. Byte by byte, so that a
+// line of any length costs no memory; the start of the solver's line is kept
+// for the message.
+struct LineComparison {
+    bool both_present = false;
+    bool equal = true;
+    uint64_t first_difference = 0;  // 1-based character
+    std::string solver_head;
+};
+
+LineComparison compare_next_line(std::streambuf& solver, std::streambuf& answers) {
+    LineComparison comparison;
+    using traits = std::char_traits<char>;
+    int solver_byte = solver.sgetc(), answer_byte = answers.sgetc();
+    if (solver_byte == traits::eof() || answer_byte == traits::eof()) return comparison;
+    comparison.both_present = true;
+    bool solver_ended = false, answer_ended = false;
+    for (uint64_t position = 1;; ++position) {
+        if (!solver_ended) {
+            solver_byte = solver.sbumpc();
+            solver_ended = solver_byte == traits::eof() || solver_byte == '\r';
+            if (!solver_ended && comparison.solver_head.size() < head_room) comparison.solver_head += static_cast<char>(solver_byte);
+        }
+        if (!answer_ended) {
+            answer_byte = answers.sbumpc();
+            answer_ended = answer_byte == traits::eof() || answer_byte == '\r';
+        }
+        bool same = solver_ended == answer_ended && (solver_ended || solver_byte == answer_byte);
+        if (!same && comparison.equal) {
+            comparison.equal = false;
+            comparison.first_difference = position;
+        }
+        if (solver_ended && answer_ended) break;
+    }
+    if (solver.sgetc() == '\n') solver.sbumpc();
+    if (answers.sgetc() == '\n') answers.sbumpc();
+    return comparison;
+}
+
+uint64_t count_line_ends(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    uint64_t count = 0;
+    char block[8192];
+    while (in.read(block, sizeof block) || in.gcount() > 0) {
+        count += static_cast<uint64_t>(std::count(block, block + in.gcount(), '\n'));
+    }
+    return count;
+}
+
+
+// root_solver on a copy of SQROOT.DAT; its run-time error is a problem of
+// the test it stopped at. Its SQROOT.SOL stays in the scratch folder.
+void run_root_solver(ReferenceSlot& data, const fs::path& program, const ScratchFolder& scratch) {
+    fs::copy_file(data.path, scratch.path() / "SQROOT.DAT");
+    ProgramEnd end = run_unattended(program, scratch.path(), solver_time_limit);
+    if (end.kind == ProgramEnd::Kind::exited && end.exit_code == 0) return;
+    // Each test's line is written whole before the next is read, so the
+    // complete lines tell the test it stopped at.
+    uint64_t test = count_line_ends(scratch.path() / "SQROOT.SOL") + 1;
+    const std::vector<uint64_t>& lines = data.check.facts.data_test_lines;
+    uint64_t line = test <= lines.size() ? lines[test - 1] : 0;
+    data.more.push_back({data.shown, line, "root_solver зупиняється на тесті " + std::to_string(test) + ": " + describe_end(end)});
+}
+
+void compare_with_solver(ReferenceSlot& reference, const ReferenceSlot& data, const fs::path& solver_lines,
+                         const fs::path& answer_lines) {
+    const ReferenceFacts& facts = reference.check.facts;
+    if (!facts.checker_stops && static_cast<int32_t>(data.check.facts.data_count) != facts.reference_count) {
+        reference.more.push_back({reference.shown, facts.count_line,
+                                  "кількість тестів " + std::to_string(facts.reference_count) +
+                                      " не дорівнює кількості тестів у SQROOT.DAT (" +
+                                      std::to_string(data.check.facts.data_count) + ")"});
+    }
+    std::ifstream solver(solver_lines, std::ios::binary), answers(answer_lines, std::ios::binary);
+    if (!solver || !answers) return;
+    for (size_t test = 1; test <= facts.answer_lines.size(); ++test) {
+        LineComparison comparison = compare_next_line(*solver.rdbuf(), *answers.rdbuf());
+        if (!comparison.both_present) break;
+        if (comparison.equal) continue;
+        reference.more.push_back({reference.shown, facts.answer_lines[test - 1],
+                                  "відповідь тесту " + std::to_string(test) +
+                                      " не збігається з рядком, який пише root_solver (перша відмінність у символі " +
+                                      std::to_string(comparison.first_difference) + "): root_solver пише «" +
+                                      printable(comparison.solver_head, head_room - 1) + "»"});
+    }
+}
+
+// The dry run's verdict: every test passed with the reference's points.
+void judge_dry_run(ReferenceSlot& reference, const ProgramEnd& end, const std::vector<int>& expected) {
+    const std::string prefix = "пробний запуск " + std::string(reference.program) + " на правильних відповідях: ";
+    if (end.kind != ProgramEnd::Kind::exited || end.exit_code != 0) {
+        reference.more.push_back({reference.shown, 0, prefix + describe_end(end)});
+        return;
+    }
+    ScoreReport report = read_score_report(end.console_text);
+    std::string fault;
+    for (size_t test = 1; test <= std::min(report.test_points.size(), expected.size()) && fault.empty(); ++test) {
+        if (report.test_points[test - 1] != expected[test - 1]) {
+            fault = "тест " + std::to_string(test) + " отримав " + std::to_string(report.test_points[test - 1]) +
+                    " балів замість " + std::to_string(expected[test - 1]);
+        }
+    }
+    if (fault.empty() && report.test_points.size() != expected.size()) {
+        fault = "зараховано тестів " + std::to_string(report.test_points.size()) + " з " + std::to_string(expected.size());
+    }
+    if (fault.empty() && !report.total) fault = "звіт без загальної суми";
+    if (fault.empty()) return;
+    for (const std::string& message : report.messages) fault += "; «" + printable(message, 200) + "»";
+    reference.more.push_back({reference.shown, 0, prefix + fault});
+}
+
+void dry_run_sqroot(ReferenceSlot& reference, const fs::path& checker, const ScratchFolder& scratch) {
+    fs::copy_file(reference.path, scratch.path() / "SQROOT.ORI");
+    const ReferenceFacts& facts = reference.check.facts;
+    std::vector<int> expected;
+    if (facts.reference_count <= 20) {
+        expected.assign(facts.points.begin(), facts.points.end());
+        expected.resize(static_cast<size_t>(std::max(facts.reference_count, 0)), 0);
+    }
+    judge_dry_run(reference, run_unattended(checker, scratch.path(), checker_time_limit), expected);
+}
+
+void dry_run_details(ReferenceSlot& reference, const fs::path& checker, const ScratchFolder& scratch) {
+    fs::copy_file(reference.path, scratch.path() / "DETAILS.ORI");
+    const ReferenceFacts& facts = reference.check.facts;
+    {
+        std::ofstream answers(scratch.path() / "DETAILS.SOL", std::ios::binary);
+        write_details_answers(facts.details_tests, answers);
+    }
+    std::vector<int> expected;
+    for (const DetailsTestRead& test : facts.details_tests) expected.push_back(test.points);
+    judge_dry_run(reference, run_unattended(checker, scratch.path(), checker_time_limit), expected);
+}
+
+void print_problem(const ReferenceProblem& problem) {
+    std::cout << printable(problem.path, problem.path.size());
+    if (problem.line != 0) std::cout << ':' << problem.line;
+    std::cout << ": " << problem.message << '\n';
+}
+
+int check_folder(const CheckOptions& options) {
+    const fs::path folder = options.folder.value_or(fs::path("."));
+    std::error_code error;
+    if (!fs::is_directory(folder, error)) {
+        std::cerr << "jury check: теки «" << printable(folder.string(), 200) << "» немає\n";
+        return exit_cannot_work;
+    }
+    ReferenceSlot slots[] = {
+        {ReferenceKind::sqroot_data, "SQROOT.DAT", "root_solver", {}, {}, false, {}, {}},
+        {ReferenceKind::sqroot_reference, "SQROOT.ORI", "root_checker", {}, {}, false, {}, {}},
+        {ReferenceKind::details_reference, "DETAILS.ORI", "details_checker", {}, {}, false, {}, {}},
+    };
+    ReferenceSlot& data = slots[0];
+    ReferenceSlot& sqroot = slots[1];
+    ReferenceSlot& details = slots[2];
+
+    bool any_present = false;
+    std::optional<fs::path> programs[3];
+    for (size_t i = 0; i < 3; ++i) {
+        ReferenceSlot& slot = slots[i];
+        slot.path = folder / slot.name;
+        slot.shown = options.folder ? slot.path.string() : std::string(slot.name);
+        slot.present = something_at(slot.path);
+        any_present = any_present || slot.present;
+        if (!slot.present) continue;
+        programs[i] = find_judging_program(slot.program);
+        if (!programs[i]) {
+            std::cerr << "jury check: для " << slot.name << " потрібна програма " << slot.program
+                      << ", але її немає ні поруч із jury, ні в PATH\n";
+            return exit_cannot_work;
+        }
+    }
+    if (!any_present) {
+        std::cerr << "jury check: у теці «" << printable(folder.string(), 200)
+                  << "» немає жодного з файлів SQROOT.DAT, SQROOT.ORI, DETAILS.ORI\n";
+        return exit_cannot_work;
+    }
+
+    bool any_read = false;
+    for (ReferenceSlot& slot : slots) {
+        if (!slot.present) continue;
+        slot.check = check_reference_file(slot.kind, slot.path, slot.shown);
+        any_read = any_read || slot.check.facts.read;
+    }
+
+    // Everything from here works on copies in private scratch folders.
+    std::optional<ScratchFolder> solver_folder, sqroot_folder, details_folder;
+    if (data.check.facts.read && !data.check.facts.solver_stops) {
+        solver_folder.emplace();
+        run_root_solver(data, *programs[0], *solver_folder);
+    }
+    if (sqroot.check.facts.read) {
+        sqroot_folder.emplace();
+        const fs::path answers = sqroot_folder->path() / "SQROOT.SOL";
+        {
+            std::ofstream out(answers, std::ios::binary);
+            std::string failure;
+            write_reference_answers(sqroot.path, out, failure);
+        }
+        if (solver_folder) compare_with_solver(sqroot, data, solver_folder->path() / "SQROOT.SOL", answers);
+        // A reference the checker stops on is reported at its line already.
+        if (!sqroot.check.facts.checker_stops) dry_run_sqroot(sqroot, *programs[1], *sqroot_folder);
+    }
+    if (details.check.facts.read && details.check.facts.details_complete) {
+        details_folder.emplace();
+        dry_run_details(details, *programs[2], *details_folder);
+    }
+
+    size_t problem_count = 0;
+    for (ReferenceSlot& slot : slots) {
+        std::vector<ReferenceProblem> all = std::move(slot.check.problems);
+        all.insert(all.end(), slot.more.begin(), slot.more.end());
+        std::stable_sort(all.begin(), all.end(), [](const ReferenceProblem& a, const ReferenceProblem& b) {
+            return (a.line == 0 ? UINT64_MAX : a.line) < (b.line == 0 ? UINT64_MAX : b.line);
+        });
+        for (const ReferenceProblem& problem : all) print_problem(problem);
+        problem_count += all.size();
+    }
+    std::cout.flush();
+    if (!any_read) return exit_cannot_work;
+    if (problem_count == 0) {
+        std::cerr << "jury check: проблем не знайдено\n";
+        return exit_all_well;
+    }
+    std::cerr << "jury check: знайдено проблем: " << problem_count << '\n';
+    return exit_problems_found;
+}
+
+}  // namespace
+
+int run_check(const CheckOptions& options) {
+    try {
+        return check_folder(options);
+    } catch (const fs::filesystem_error& failure) {
+        std::cerr << "jury check: " << printable(failure.what(), 400) << '\n';
+        return exit_cannot_work;
+    }
 }

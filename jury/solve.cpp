@@ -1,9 +1,88 @@
-// jury solve: not built yet.
+// jury solve: a correct answer file for a task, made from the folder's
+// reference, on standard output with CR LF line ends.
+#include <chrono>
+#include <fstream>
 #include <iostream>
 
+#include "answers.h"
 #include "commands.h"
+#include "judging_programs.h"
+#include "program_run.h"
+#include "reference_checks.h"
+#include "reference_reading.h"
+#include "scratch_folder.h"
 
-int run_solve(const SolveOptions&) {
-    std::cerr << "jury: команда solve ще не готова\n";
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+namespace {
+
+int cannot_solve(const std::string& why) {
+    std::cerr << "jury solve: " << why << '\n';
     return exit_cannot_work;
+}
+
+std::string shown(const SolveOptions& options, std::string_view name) {
+    return printable((options.folder ? *options.folder / name : fs::path(name)).string(), 400);
+}
+
+// The lines root_solver writes for SQROOT.DAT, run on a copy.
+int solve_from_data(const SolveOptions& options, const fs::path& data) {
+    std::optional<fs::path> solver = find_judging_program("root_solver");
+    if (!solver) return cannot_solve("потрібна програма root_solver, але її немає ні поруч із jury, ні в PATH");
+    std::string failure;
+    if (!OpenReference::open(data, failure).is_open()) return cannot_solve(shown(options, "SQROOT.DAT") + ": " + failure);
+    ScratchFolder scratch;
+    fs::copy_file(data, scratch.path() / "SQROOT.DAT");
+    ProgramEnd end = run_unattended(*solver, scratch.path(), std::chrono::milliseconds(30min));
+    if (end.kind != ProgramEnd::Kind::exited || end.exit_code != 0) {
+        return cannot_solve("root_solver на " + shown(options, "SQROOT.DAT") + ": " + describe_end(end));
+    }
+    std::ifstream lines(scratch.path() / "SQROOT.SOL", std::ios::binary);
+    std::cout << lines.rdbuf();
+    return exit_all_well;
+}
+
+int solve_sqroot(const SolveOptions& options, const fs::path& folder) {
+    const fs::path reference = folder / "SQROOT.ORI";
+    if (something_at(reference)) {
+        std::string failure;
+        if (!write_reference_answers(reference, std::cout, failure)) {
+            return cannot_solve(shown(options, "SQROOT.ORI") + ": " + failure);
+        }
+        return exit_all_well;
+    }
+    const fs::path data = folder / "SQROOT.DAT";
+    if (something_at(data)) return solve_from_data(options, data);
+    return cannot_solve("у теці немає ні SQROOT.ORI, ні SQROOT.DAT");
+}
+
+int solve_details(const SolveOptions& options, const fs::path& folder) {
+    const fs::path reference = folder / "DETAILS.ORI";
+    if (!something_at(reference)) return cannot_solve("у теці немає DETAILS.ORI");
+    ReferenceCheck check = check_reference_file(ReferenceKind::details_reference, reference, shown(options, "DETAILS.ORI"));
+    if (!check.facts.read) return cannot_solve(shown(options, "DETAILS.ORI") + ": " + check.problems.front().message);
+    write_details_answers(check.facts.details_tests, std::cout);
+    if (!check.facts.details_complete) {
+        return cannot_solve(shown(options, "DETAILS.ORI") + ": тест " + std::to_string(check.facts.details_tests.size() + 1) +
+                            " неможливо прочитати так, як його читає details_checker (див. jury check); відповіді є лише для тестів до нього");
+    }
+    return exit_all_well;
+}
+
+}  // namespace
+
+int run_solve(const SolveOptions& options) {
+    const fs::path folder = options.folder.value_or(fs::path("."));
+    if (options.task == Task::abc) {
+        std::cout << abc_answer() << "\r\n";
+        return exit_all_well;
+    }
+    std::error_code error;
+    if (!fs::is_directory(folder, error)) return cannot_solve("теки «" + printable(folder.string(), 200) + "» немає");
+    try {
+        return options.task == Task::sqroot ? solve_sqroot(options, folder) : solve_details(options, folder);
+    } catch (const fs::filesystem_error& failure) {
+        return cannot_solve(printable(failure.what(), 400));
+    }
 }

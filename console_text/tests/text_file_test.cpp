@@ -8,6 +8,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -86,6 +87,54 @@ TEST_F(TextFileTest, ReadIntegerStopsWith106OnAnythingElse) {
         EXPECT_EXIT(read_integer(opened), testing::ExitedWithCode(106), "") << input;
         close_file(file);
     }
+}
+
+// The reporting forms give what the stopping forms decide on, and go on.
+TEST_F(TextFileTest, ReadIntegerTokenReportsWhatReadIntegerWouldStopOn) {
+    struct Case {
+        std::string input;
+        bool found;
+        int32_t value;
+        uint16_t error_at;
+        std::string token;
+    };
+    const Case cases[] = {
+        {"  -17\r\n", true, -17, 0, "-17"},
+        {"12abc 5", true, 0, 3, "12abc"},
+        {"2147483648", true, 0, 11, "2147483648"},
+        {"\r\n\r\n\x1a" "5", false, 0, 0, ""},
+        {"", false, 0, 0, ""},
+        {std::string(31, '0') + "12", true, 1, 0, std::string(31, '0') + "1"},
+    };
+    for (const Case& c : cases) {
+        TextFile& input = reading(c.input);
+        IntegerToken token = read_integer_token(input);
+        EXPECT_EQ(token.found, c.found) << c.input;
+        EXPECT_EQ(token.conversion.value, c.value) << c.input;
+        EXPECT_EQ(token.conversion.error_at, c.error_at) << c.input;
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(token.bytes), token.length), c.token) << c.input;
+        close_file(file);
+    }
+    TextFile& input = reading("12abc 5");
+    read_integer_token(input);
+    EXPECT_EQ(read_integer(input), 5);
+}
+
+TEST_F(TextFileTest, AReportedReadFailureEndsTheBytesInsteadOfStopping) {
+    // Reading a folder's descriptor fails with EISDIR, which the layer
+    // numbers 5.
+    int descriptor = open(folder.c_str(), O_RDONLY | O_DIRECTORY);
+    ASSERT_GE(descriptor, 0);
+    TextFile input{};
+    input.mode = FileMode::reading;
+    input.descriptor = descriptor;
+    EXPECT_EXIT(read_char(input), testing::ExitedWithCode(5), "");
+    input.reports_read_failure = true;
+    EXPECT_EQ(read_char(input), end_of_text);
+    EXPECT_EQ(input.read_failure, 5);
+    EXPECT_TRUE(at_end_of_file(input));
+    EXPECT_FALSE(read_integer_token(input).found);
+    close(descriptor);
 }
 
 TEST_F(TextFileTest, ReadIntegerTakesAtMost32BytesAndLeavesTheRest) {

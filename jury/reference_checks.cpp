@@ -1,0 +1,433 @@
+// Each reference file is read once with the layer, in the order and by the
+// rules of the program that reads it, noting problems at byte offsets; a
+// second streaming pass turns the offsets into editor lines and adds the
+// problems of the line ends.
+#include "reference_checks.h"
+
+#include <algorithm>
+#include <limits>
+#include <memory>
+#include <ostream>
+
+#include "detail_fields.h"
+#include "least_time.h"
+#include "reference_reading.h"
+#include "run_time_errors.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr uint64_t no_offset = std::numeric_limits<uint64_t>::max();
+constexpr int most_tests = 20;
+
+struct Finding {
+    uint64_t offset;
+    std::string message;
+};
+
+struct Reading {
+    explicit Reading(OpenReference& reference) : in(reference) {}
+
+    OpenReference& in;
+    std::vector<Finding> findings;
+    ReferenceFacts facts;
+    uint64_t count_offset = no_offset;
+    std::vector<uint64_t> test_offsets;  // SQROOT.DAT: each test's N; SQROOT.ORI: each test's answer
+    std::ostream* answers = nullptr;     // SQROOT.ORI: where its answer lines go, when wanted
+
+    void note(uint64_t offset, std::string message) { findings.push_back({offset, std::move(message)}); }
+};
+
+std::string stops_with(std::string_view program, int number) {
+    std::string text = std::string(program) + " зупиниться з помилкою виконання " + std::to_string(number);
+    if (const RunTimeErrorMeaning* meaning = find_run_time_error_meaning(number)) {
+        text += " (" + std::string(meaning->meaning) + ")";
+    }
+    return text;
+}
+
+enum class Got { number, text_ended, not_a_number };
+
+Got take_number(Reading& r, NumberRead& number, std::string_view program) {
+    number = read_number(r.in);
+    if (!number.found) return Got::text_ended;
+    if (number.split) {
+        r.note(number.offset, "«" + number.shown + "» довше за 32 символи: " + std::string(program) +
+                                  " бере перші 32 як одне число, а решту — як наступне");
+    }
+    if (!number.converts) {
+        r.note(number.offset, "«" + number.shown + "» не є числом: " + stops_with(program, 106));
+        return Got::not_a_number;
+    }
+    return Got::number;
+}
+
+void note_outside_16_bits(Reading& r, const NumberRead& number, std::string_view program) {
+    if (number.value >= 0 && number.value <= 65535) return;
+    r.note(number.offset, "значення " + std::to_string(number.value) + " поза межами 0..65535: " + std::string(program) +
+                              " бере його молодші 16 бітів, тобто " + std::to_string(static_cast<uint16_t>(number.value)));
+}
+
+void pass_rest_of_number_line(Reading& r, std::string_view program) {
+    if (std::optional<uint64_t> text = skip_rest_of_line(r.in)) {
+        r.note(*text, "текст після числа, який " + std::string(program) + " пропускає непрочитаним");
+    }
+}
+
+void note_no_count(Reading& r) {
+    r.note(no_offset, "у файлі немає кількості тестів (він порожній або містить лише пропуски): програма читає 0 тестів");
+}
+
+void note_file_ended(Reading& r, int64_t test, int64_t count, std::string_view what_follows) {
+    r.note(r.in.offset(), "файл закінчився на тесті " + std::to_string(test) + ", хоча кількість тестів обіцяє " +
+                              std::to_string(count) + ": " + std::string(what_follows));
+}
+
+void note_text_after_tests(Reading& r) {
+    if (std::optional<uint64_t> text = find_more_text(r.in)) {
+        r.note(*text, "текст після останнього тесту, обіцяного кількістю тестів: програма його не читає");
+    }
+}
+
+// SQROOT.DAT: the count, then N and D of each test, each the first token of
+// its line, kept as the low 16 bits.
+void read_sqroot_data(Reading& r) {
+    constexpr std::string_view program = "root_solver";
+    NumberRead count;
+    Got got = take_number(r, count, program);
+    if (got == Got::text_ended) return note_no_count(r);
+    r.count_offset = count.offset;
+    if (got == Got::not_a_number) {
+        r.facts.solver_stops = true;
+        return;
+    }
+    note_outside_16_bits(r, count, program);
+    pass_rest_of_number_line(r, program);
+    r.facts.data_count = static_cast<uint16_t>(count.value);
+    for (int test = 1; test <= r.facts.data_count; ++test) {
+        for (int value = 0; value < 2; ++value) {
+            NumberRead number;
+            got = take_number(r, number, program);
+            if (got == Got::text_ended) {
+                return note_file_ended(r, test, r.facts.data_count, "root_solver читає відсутні числа як 0");
+            }
+            if (value == 0) r.test_offsets.push_back(number.offset);
+            if (got == Got::not_a_number) {
+                r.facts.solver_stops = true;
+                return;
+            }
+            note_outside_16_bits(r, number, program);
+            pass_rest_of_number_line(r, program);
+        }
+    }
+    note_text_after_tests(r);
+}
+
+// The answer line of a test of SQROOT.ORI, up to its line end, passed over
+// in place (it may be of any length) and copied to answers when wanted.
+struct AnswerLine {
+    uint64_t length = 0;
+    bool well_formed = false;  // digits, a point, digits (none after the point is root_solver's form for D = 0)
+    std::string head;          // its first bytes, for a message
+};
+
+AnswerLine pass_answer_line(Reading& r) {
+    enum class Form { start, whole_part, fraction, wrong } form = Form::start;
+    AnswerLine answer;
+    constexpr size_t head_room = 41;
+    TextFile& file = r.in.file();
+    for (;;) {
+        BufferedBytes window = buffered_bytes(file);
+        if (window.count == 0) break;
+        uint32_t i = 0;
+        for (; i < window.count; ++i) {
+            uint8_t byte = window.bytes[i];
+            if (byte == carriage_return || byte == end_of_text) break;
+            if (answer.head.size() < head_room) answer.head += static_cast<char>(byte);
+            bool digit = byte >= '0' && byte <= '9';
+            switch (form) {
+                case Form::start: form = digit ? Form::whole_part : Form::wrong; break;
+                case Form::whole_part: form = digit ? Form::whole_part : byte == '.' ? Form::fraction : Form::wrong; break;
+                case Form::fraction: form = digit ? Form::fraction : Form::wrong; break;
+                case Form::wrong: break;
+            }
+        }
+        if (r.answers) r.answers->write(reinterpret_cast<const char*>(window.bytes), i);
+        answer.length += i;
+        consume_bytes(file, i);
+        if (i < window.count) break;
+    }
+    if (r.answers) r.answers->write("\r\n", 2);
+    answer.well_formed = form == Form::fraction;
+    return answer;
+}
+
+// SQROOT.ORI: the count (16-bit signed), then per test a points line and
+// the answer line right after it.
+void read_sqroot_reference(Reading& r) {
+    constexpr std::string_view program = "root_checker";
+    NumberRead count;
+    Got got = take_number(r, count, program);
+    if (got == Got::text_ended) return note_no_count(r);
+    r.count_offset = count.offset;
+    if (got == Got::not_a_number) {
+        r.facts.checker_stops = true;
+        return;
+    }
+    if (count.value < INT16_MIN || count.value > INT16_MAX) {
+        r.note(count.offset, "кількість тестів " + std::to_string(count.value) + " поза межами −32768..32767: " +
+                                 stops_with(program, 201));
+        r.facts.checker_stops = true;
+        return;
+    }
+    r.facts.reference_count = count.value;
+    if (count.value < 0) {
+        r.note(count.offset, "кількість тестів " + std::to_string(count.value) +
+                                 " поза межами 0..20: root_checker не перевірить жодного тесту");
+    } else if (count.value > most_tests) {
+        r.note(count.offset, "кількість тестів " + std::to_string(count.value) + " більша за 20: " +
+                                 stops_with(program, 201) + " на початку тесту 21");
+    }
+    pass_rest_of_number_line(r, program);
+
+    int32_t sum = 0;
+    bool sum_left_range = false;
+    for (int test = 1; test <= r.facts.reference_count; ++test) {
+        NumberRead points;
+        got = take_number(r, points, program);
+        if (got == Got::text_ended) {
+            return note_file_ended(r, test, count.value, "бракує рядків балів і відповідей");
+        }
+        if (got == Got::not_a_number) {
+            r.facts.checker_stops = true;
+            return;
+        }
+        if (points.value < INT16_MIN || points.value > INT16_MAX) {
+            r.note(points.offset, "бали " + std::to_string(points.value) + " поза межами −32768..32767: " +
+                                      stops_with(program, 201));
+            r.facts.checker_stops = true;
+            return;
+        }
+        r.facts.points.push_back(static_cast<int16_t>(points.value));
+        // The report adds the points of every test it lists, which it
+        // reaches only when there are at most 20.
+        if (r.facts.reference_count <= most_tests && !sum_left_range) {
+            sum += points.value;
+            if (sum < INT16_MIN || sum > INT16_MAX) {
+                sum_left_range = true;
+                r.note(points.offset, "сума балів тестів 1.." + std::to_string(test) + " стає " + std::to_string(sum) +
+                                          ", поза межами −32768..32767: у звіті " + stops_with(program, 215));
+            }
+        }
+        pass_rest_of_number_line(r, program);
+
+        if (at_end_of_file(r.in.file())) {
+            return note_file_ended(r, test, count.value, "бракує рядка відповіді");
+        }
+        uint64_t answer_offset = r.in.offset();
+        r.test_offsets.push_back(answer_offset);
+        AnswerLine answer = pass_answer_line(r);
+        if (answer.length == 0) {
+            r.note(answer_offset, "порожній рядок відповіді тесту " + std::to_string(test) +
+                                      ": жоден розв'язок не пройде цей тест");
+        } else if (!answer.well_formed) {
+            r.note(answer_offset, "рядок відповіді «" + printable(answer.head) +
+                                      "» не має вигляду «цифри, крапка, цифри», який пише root_solver");
+        }
+        skip_line(r.in.file());
+    }
+    note_text_after_tests(r);
+}
+
+// One row of DETAILS.ORI as details_checker cuts it; the first fault of its
+// fields, if any, is noted.
+void read_time_row(Reading& r, TimeTable& table, int machine, bool file_ended) {
+    const uint64_t row_offset = r.in.offset();
+    TextFile& file = r.in.file();
+    ShortString row = read_string(file, short_string_capacity);
+    const bool cut = !at_end_of_line(file);
+    if (cut) {
+        r.note(row_offset, "рядок довший за 255 символів: details_checker бере лише перші 255");
+        skip_rest_of_line(r.in);
+    } else {
+        skip_line(file);
+    }
+    const int n = table.n;
+    const ShortString separator = single_byte_string(row_separator);
+    ShortString fields = row;
+    close_last_field(fields, row_separator);
+    bool fault_noted = file_ended;  // rows past the end are all zeros, noted once already
+    for (int detail = 1; detail <= n; ++detail) {
+        const bool closed = find_substring(separator, fields) != 0;
+        ShortString field = take_field(fields, row_separator);
+        Conversion time = parse_integer(field);
+        table.time[machine - 1][detail - 1] = static_cast<uint16_t>(time.value);
+        if (fault_noted) continue;
+        std::string_view shown(reinterpret_cast<const char*>(field.bytes), field.length);
+        if (!closed) {
+            r.note(row_offset, "у рядку " + std::to_string(detail - 1) + " з " + std::to_string(n) +
+                                   " чисел: решту details_checker читає як 0");
+            fault_noted = true;
+        } else if (time.error_at != 0) {
+            r.note(row_offset, "поле " + std::to_string(detail) + " «" + printable(shown) +
+                                   "» не є цілим числом: details_checker читає його як 0");
+            fault_noted = true;
+        } else if (time.value < 0 || time.value > 65535) {
+            r.note(row_offset, "поле " + std::to_string(detail) + ": значення " + std::to_string(time.value) +
+                                   " поза межами 0..65535, details_checker бере " +
+                                   std::to_string(static_cast<uint16_t>(time.value)));
+            fault_noted = true;
+        }
+    }
+    // What is left is text after the n-th number; a comma after it is allowed.
+    const bool only_closing_comma = fields.length == 1 && fields.bytes[0] == row_separator;
+    if (!fault_noted && !cut && fields.length != 0 && !only_closing_comma) {
+        r.note(row_offset, "у рядку більше " + std::to_string(n) + " чисел або текст після них: details_checker їх не читає");
+    }
+}
+
+// DETAILS.ORI: the count, then per test a header (n, optimum, points) and n
+// rows of n comma-separated times. Past the end of the file every number
+// reads as 0 and every row as empty, as the checker reads them.
+void read_details_reference(Reading& r) {
+    constexpr std::string_view program = "details_checker";
+    NumberRead count;
+    Got got = take_number(r, count, program);
+    if (got == Got::text_ended) {
+        r.facts.details_complete = true;
+        return note_no_count(r);
+    }
+    r.count_offset = count.offset;
+    if (got == Got::not_a_number) return;
+    note_outside_16_bits(r, count, program);
+    const uint16_t test_count = static_cast<uint16_t>(count.value);
+    if (test_count > most_tests) {
+        r.note(count.offset, "кількість тестів " + std::to_string(test_count) +
+                                 " більша за 20: details_checker відмовиться від усього файлу");
+    }
+    pass_rest_of_number_line(r, program);
+
+    bool ended = false;
+    for (int test = 1; test <= test_count; ++test) {
+        NumberRead header[3];
+        uint64_t header_offset = no_offset;
+        for (NumberRead& number : header) {
+            got = take_number(r, number, program);
+            if (got == Got::not_a_number) return;
+            if (got == Got::text_ended) {
+                if (!ended) note_file_ended(r, test, test_count, "відсутні тести й рядки details_checker читає як нулі");
+                ended = true;
+                number.value = 0;
+                number.offset = r.in.offset();
+            }
+            if (header_offset == no_offset) header_offset = number.offset;
+        }
+        if (!ended) {
+            note_outside_16_bits(r, header[0], program);
+            note_outside_16_bits(r, header[1], program);
+            if (header[2].value < 0 || header[2].value > 255) {
+                r.note(header[2].offset, "бали " + std::to_string(header[2].value) +
+                                             " поза межами 0..255: details_checker зберігає лише молодші 8 бітів, тобто " +
+                                             std::to_string(static_cast<uint8_t>(header[2].value)));
+            }
+            pass_rest_of_number_line(r, program);
+        }
+        DetailsTestRead read;
+        read.detail_count = static_cast<uint16_t>(header[0].value);
+        read.optimum = static_cast<uint16_t>(header[1].value);
+        read.points = static_cast<uint8_t>(header[2].value);
+        if (read.detail_count > largest_detail_count) {
+            r.note(header_offset, "кількість деталей " + std::to_string(read.detail_count) +
+                                      " більша за 50: details_checker відмовиться від тесту " + std::to_string(test));
+            return;
+        }
+        auto table = std::make_unique<TimeTable>();
+        table->n = read.detail_count;
+        for (int machine = 1; machine <= table->n; ++machine) {
+            if (!ended && at_end_of_file(r.in.file())) {
+                note_file_ended(r, test, test_count, "відсутні рядки таблиці details_checker читає як нулі");
+                ended = true;
+            }
+            read_time_row(r, *table, machine, ended);
+        }
+        LeastTime least = least_possible_time(*table);
+        read.least_time = least.time;
+        read.schedule = least.schedule;
+        if (least.time != read.optimum) {
+            std::string schedule;
+            for (int detail : least.schedule) {
+                if (!schedule.empty()) schedule += ' ';
+                schedule += std::to_string(detail);
+            }
+            r.note(header_offset, "оптимум " + std::to_string(read.optimum) +
+                                      " не є найменшим можливим часом таблиці: найменший час " +
+                                      std::to_string(least.time) + ", його дає розклад «" + schedule + "»");
+        }
+        r.facts.details_tests.push_back(std::move(read));
+    }
+    r.facts.details_complete = true;
+    if (!ended) note_text_after_tests(r);
+}
+
+void read_content(ReferenceKind kind, Reading& r) {
+    switch (kind) {
+        case ReferenceKind::sqroot_data: return read_sqroot_data(r);
+        case ReferenceKind::sqroot_reference: return read_sqroot_reference(r);
+        case ReferenceKind::details_reference: return read_details_reference(r);
+    }
+}
+
+}  // namespace
+
+ReferenceCheck check_reference_file(ReferenceKind kind, const fs::path& file, const std::string& shown_path) {
+    ReferenceCheck check;
+    std::string failure;
+    OpenReference in = OpenReference::open(file, failure);
+    if (!in.is_open()) {
+        check.problems.push_back({shown_path, 0, failure});
+        return check;
+    }
+    Reading r{in};
+    r.facts.read = true;
+    read_content(kind, r);
+
+    // The offsets that need a line, in ascending order, each once.
+    std::vector<uint64_t> offsets = r.test_offsets;
+    for (const Finding& finding : r.findings) {
+        if (finding.offset != no_offset) offsets.push_back(finding.offset);
+    }
+    if (r.count_offset != no_offset) offsets.push_back(r.count_offset);
+    std::sort(offsets.begin(), offsets.end());
+    offsets.erase(std::unique(offsets.begin(), offsets.end()), offsets.end());
+
+    LineEndScan scan;
+    OpenReference again = OpenReference::open(file, failure);
+    if (again.is_open()) scan = scan_line_ends(again, offsets);
+    auto line_of = [&](uint64_t offset) -> uint64_t {
+        if (offset == no_offset || scan.lines.size() != offsets.size()) return 0;
+        return scan.lines[static_cast<size_t>(std::lower_bound(offsets.begin(), offsets.end(), offset) - offsets.begin())];
+    };
+
+    for (const LineProblem& problem : scan.problems) check.problems.push_back({shown_path, problem.line, problem.message});
+    for (const Finding& finding : r.findings) check.problems.push_back({shown_path, line_of(finding.offset), finding.message});
+    std::stable_sort(check.problems.begin(), check.problems.end(), [](const ReferenceProblem& a, const ReferenceProblem& b) {
+        auto key = [](const ReferenceProblem& p) { return p.line == 0 ? std::numeric_limits<uint64_t>::max() : p.line; };
+        return key(a) < key(b);
+    });
+
+    check.facts = std::move(r.facts);
+    check.facts.count_line = line_of(r.count_offset);
+    std::vector<uint64_t>& lines = kind == ReferenceKind::sqroot_data ? check.facts.data_test_lines : check.facts.answer_lines;
+    for (uint64_t offset : r.test_offsets) lines.push_back(line_of(offset));
+    return check;
+}
+
+bool write_reference_answers(const fs::path& file, std::ostream& out, std::string& failure) {
+    OpenReference in = OpenReference::open(file, failure);
+    if (!in.is_open()) return false;
+    Reading r{in};
+    r.answers = &out;
+    read_sqroot_reference(r);
+    return true;
+}

@@ -1,0 +1,259 @@
+// The layer's reading operations with offsets, and the line-end pass.
+#include "reference_reading.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "run_time_errors.h"
+
+namespace fs = std::filesystem;
+
+OpenReference::~OpenReference() {
+    // A read-only descriptor: a failure to close loses nothing, so it is not
+    // the layer's stopping close_file.
+    if (file_ && file_->mode != FileMode::closed) ::close(file_->descriptor);
+}
+
+uint64_t OpenReference::offset() const {
+    // The system's position is the end of the bytes buffered so far.
+    off_t system_position = lseek(file_->descriptor, 0, SEEK_CUR);
+    if (system_position < 0) return 0;
+    return static_cast<uint64_t>(system_position) - (file_->limit - file_->position);
+}
+
+namespace {
+
+std::string system_reason(int error) {
+    switch (error) {
+        case ENOENT: return "файлу немає (висяче посилання)";
+        case EACCES:
+        case EPERM: return "немає права на читання";
+        case ELOOP: return "замкнене коло символьних посилань";
+        case ENOTDIR: return "частина шляху не є текою";
+        case ENAMETOOLONG: return "задовгий шлях";
+        default: return std::strerror(error);
+    }
+}
+
+std::string kind_of(mode_t mode) {
+    if (S_ISDIR(mode)) return "тека";
+    if (S_ISFIFO(mode)) return "канал FIFO";
+    if (S_ISSOCK(mode)) return "сокет";
+    if (S_ISCHR(mode) || S_ISBLK(mode)) return "пристрій";
+    return "не звичайний файл";
+}
+
+}  // namespace
+
+OpenReference OpenReference::open(const fs::path& path, std::string& failure) {
+    OpenReference reference;
+    struct stat status;
+    if (stat(path.c_str(), &status) != 0) {
+        failure = "не вдається прочитати: " + system_reason(errno);
+        return reference;
+    }
+    if (!S_ISREG(status.st_mode)) {
+        failure = "на місці файлу стоїть " + kind_of(status.st_mode) + ", а не звичайний файл";
+        return reference;
+    }
+    auto file = std::make_unique<TextFile>();
+    uint16_t code = try_open_for_reading(*file, path.c_str());
+    if (code != 0) {
+        const RunTimeErrorMeaning* meaning = find_run_time_error_meaning(code);
+        failure = "не вдається відкрити: " + std::string(meaning ? meaning->meaning : "помилка системи") +
+                  " (" + std::to_string(code) + ")";
+        return reference;
+    }
+    file->reports_read_failure = true;
+    file->read_failure = 0;
+    reference.file_ = std::move(file);
+    return reference;
+}
+
+bool something_at(const fs::path& path) {
+    struct stat status;
+    return lstat(path.c_str(), &status) == 0;
+}
+
+std::string printable(std::string_view bytes, size_t limit) {
+    std::string shown;
+    size_t at = 0;
+    auto escape = [&shown](unsigned char byte) {
+        static const char digits[] = "0123456789ABCDEF";
+        shown += "\\x";
+        shown += digits[byte >> 4];
+        shown += digits[byte & 15];
+    };
+    while (at < bytes.size() && at < limit) {
+        unsigned char lead = static_cast<unsigned char>(bytes[at]);
+        if (lead >= 0x20 && lead < 0x7F) {
+            shown += static_cast<char>(lead);
+            ++at;
+            continue;
+        }
+        // A whole UTF-8 sequence of a character that is not a control
+        // character (C1 controls, U+0080 to U+009F, are escaped too).
+        size_t length = lead >= 0xC2 && lead <= 0xDF ? 2 : lead >= 0xE0 && lead <= 0xEF ? 3 : lead >= 0xF0 && lead <= 0xF4 ? 4 : 0;
+        bool whole = length != 0 && at + length <= bytes.size();
+        uint32_t code_point = length == 2 ? lead & 0x1F : length == 3 ? lead & 0x0F : lead & 0x07;
+        for (size_t k = 1; whole && k < length; ++k) {
+            unsigned char next = static_cast<unsigned char>(bytes[at + k]);
+            whole = (next & 0xC0) == 0x80;
+            code_point = (code_point << 6) | (next & 0x3F);
+        }
+        bool shortest = length == 2 || (length == 3 && code_point >= 0x800) || (length == 4 && code_point >= 0x10000);
+        if (whole && shortest && code_point >= 0xA0 && !(code_point >= 0xD800 && code_point <= 0xDFFF) &&
+            code_point <= 0x10FFFF) {
+            shown.append(bytes.substr(at, length));
+            at += length;
+        } else {
+            escape(lead);
+            ++at;
+        }
+    }
+    if (at < bytes.size()) shown += "…";
+    return shown;
+}
+
+NumberRead read_number(OpenReference& reference) {
+    IntegerToken token = read_integer_token(reference.file());
+    NumberRead number;
+    number.offset = reference.offset() - token.length;
+    number.found = token.found;
+    if (!token.found) return number;
+    number.converts = token.conversion.error_at == 0;
+    number.value = token.conversion.value;
+    number.split = token.length == longest_integer_token && peek_byte(reference.file()) > ' ';
+    number.shown = printable(std::string_view(reinterpret_cast<const char*>(token.bytes), token.length));
+    return number;
+}
+
+namespace {
+
+// Consumes bytes up to the first of stop (a CR when stop_at_line_end, and
+// always a 26) or the physical end; the offset of the first byte above 32
+// passed over.
+std::optional<uint64_t> pass_over_text(OpenReference& reference, bool stop_at_line_end) {
+    std::optional<uint64_t> first_text;
+    TextFile& file = reference.file();
+    for (;;) {
+        BufferedBytes window = buffered_bytes(file);
+        if (window.count == 0) break;
+        uint32_t i = 0;
+        for (; i < window.count; ++i) {
+            uint8_t byte = window.bytes[i];
+            if (byte == end_of_text || (stop_at_line_end && byte == carriage_return)) break;
+            if (byte > ' ' && !first_text) first_text = reference.offset() + i;
+        }
+        consume_bytes(file, i);
+        if (i < window.count) break;
+    }
+    return first_text;
+}
+
+}  // namespace
+
+std::optional<uint64_t> skip_rest_of_line(OpenReference& reference) {
+    std::optional<uint64_t> first_text = pass_over_text(reference, true);
+    skip_line(reference.file());
+    return first_text;
+}
+
+std::optional<uint64_t> find_more_text(OpenReference& reference) { return pass_over_text(reference, false); }
+
+LineEndScan scan_line_ends(OpenReference& reference, const std::vector<uint64_t>& offsets) {
+    LineEndScan scan;
+    scan.lines.reserve(offsets.size());
+    size_t next_query = 0;
+    uint64_t line = 1;
+    uint64_t offset = 0;
+    bool pending_carriage_return = false;  // the last byte was a CR: its line end is CR LF or a lone CR
+    bool line_has_bytes = false;
+    uint64_t lone_line_feeds = 0, first_lone_line_feed = 0;
+    uint64_t lone_carriage_returns = 0, first_lone_carriage_return = 0;
+    uint64_t last_byte_line = 1;
+    bool text_mark_found = false;
+    uint64_t text_mark_line = 0;
+    bool bytes_after_mark = false;
+
+    auto end_lone_carriage_return = [&] {
+        if (lone_carriage_returns++ == 0) first_lone_carriage_return = line;
+        ++line;
+        pending_carriage_return = false;
+        line_has_bytes = false;
+    };
+
+    TextFile& file = reference.file();
+    for (;;) {
+        BufferedBytes window = buffered_bytes(file);
+        if (window.count == 0) break;
+        uint32_t i = 0;
+        for (; i < window.count; ++i, ++offset) {
+            uint8_t byte = window.bytes[i];
+            if (pending_carriage_return && byte != line_feed) end_lone_carriage_return();
+            if (byte == end_of_text) break;
+            while (next_query < offsets.size() && offsets[next_query] <= offset) {
+                scan.lines.push_back(line);
+                ++next_query;
+            }
+            last_byte_line = line;
+            if (pending_carriage_return) {  // the LF of a CR LF
+                pending_carriage_return = false;
+                ++line;
+                line_has_bytes = false;
+            } else if (byte == carriage_return) {
+                pending_carriage_return = true;
+            } else if (byte == line_feed) {
+                if (lone_line_feeds++ == 0) first_lone_line_feed = line;
+                ++line;
+                line_has_bytes = false;
+            } else {
+                line_has_bytes = true;
+            }
+        }
+        consume_bytes(file, i);
+        if (i < window.count) {
+            text_mark_found = true;
+            text_mark_line = line;
+            consume_bytes(file, 1);
+            bytes_after_mark = buffered_bytes(file).count != 0;
+            break;
+        }
+    }
+    if (pending_carriage_return) end_lone_carriage_return();
+    while (next_query < offsets.size()) {
+        scan.lines.push_back(last_byte_line);
+        ++next_query;
+    }
+    scan.last_line = last_byte_line;
+
+    if (lone_line_feeds > 0) {
+        scan.problems.push_back({first_lone_line_feed,
+                                 "рядок закінчується самим LF, а не CR LF (таких рядків у файлі: " +
+                                     std::to_string(lone_line_feeds) +
+                                     "); програми читають рядок до CR, тож LF для них — звичайний символ"});
+    }
+    if (lone_carriage_returns > 0) {
+        scan.problems.push_back({first_lone_carriage_return,
+                                 "рядок закінчується самим CR, без LF (таких рядків у файлі: " +
+                                     std::to_string(lone_carriage_returns) + ")"});
+    }
+    if (line_has_bytes) {
+        scan.problems.push_back({line, "останній рядок не закінчується CR LF"});
+    }
+    if (text_mark_found && bytes_after_mark) {
+        scan.problems.push_back({text_mark_line,
+                                 "байт 26 (кінець тексту) перед фізичним кінцем файлу: програми не читають нічого після нього"});
+    }
+    if (file.read_failure != 0) {
+        const RunTimeErrorMeaning* meaning = find_run_time_error_meaning(file.read_failure);
+        scan.problems.push_back({0, "помилка читання файлу: " +
+                                        std::string(meaning ? meaning->meaning : "збій пристрою") +
+                                        "; програми зупинилися б тут з помилкою виконання " +
+                                        std::to_string(file.read_failure)});
+    }
+    return scan;
+}
