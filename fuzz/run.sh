@@ -16,8 +16,9 @@ for seed_dir in "$seeds"/*/; do
     corpus=$build/fuzz-corpus/$target
     log=$build/fuzz-artifacts/$target.log
     mkdir -p "$corpus"
-    # -timeout: one input that takes this long counts as a hang.
-    if "$build/bin/fuzz_$target" -max_total_time="$seconds" -timeout=30 -rss_limit_mb=2048 \
+    # -timeout: one input that takes this long counts as a hang; an input
+    # that makes the process grow past 2 GB, or asks for 128 MB at once, fails.
+    if "$build/bin/fuzz_$target" -max_total_time="$seconds" -timeout=30 -rss_limit_mb=2048 -malloc_limit_mb=128 \
         -print_final_stats=1 -artifact_prefix="$build/fuzz-artifacts/$target-" \
         "$corpus" "$seed_dir" >"$log" 2>&1; then
         runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log")

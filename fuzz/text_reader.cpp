@@ -121,31 +121,30 @@ void check_position(const Model& model) {
 
 // A token as read_integer takes it: blanks and line ends skipped (not a 26),
 // then up to 32 bytes above 32. A token that fails to convert would stop the
-// program with error 106, so the reader passes over it and the blanks before
-// it through its buffered bytes instead, and the sequence goes on.
-void read_token(Model& model) {
-    size_t start = model.at;
+// program with error 106, so such a token is read in the reporting form,
+// read_integer_token, which the argument may also choose for any other.
+void read_token(Model& model, uint16_t argument) {
     model.pass_blanks();
-    std::string run = model.take_run(32);
-    RuleConversion expected = run.empty() ? RuleConversion{0, 0} : convert_by_rules(run);
-    if (expected.error_at == 0) {
-        if (read_integer(reader) != expected.value) fault("read_integer's value", start);
+    const bool found = !model.at_file_end();
+    std::string run = model.take_run(longest_integer_token);
+    RuleConversion expected = found ? convert_by_rules(run) : RuleConversion{0, 0};
+    if (expected.error_at == 0 && (argument & 1) == 0) {
+        if (read_integer(reader) != expected.value) fault("read_integer's value", model.at);
         return;
     }
-    for (size_t passed = start; passed < model.at;) {
-        BufferedBytes window = buffered_bytes(reader);
-        uint32_t count = static_cast<uint32_t>(std::min<size_t>(window.count, model.at - passed));
-        if (count == 0 || std::memcmp(window.bytes, model.bytes.data() + passed, count) != 0) {
-            fault("the bytes up to a failing token", passed);
-        }
-        consume_bytes(reader, count);
-        passed += count;
+    IntegerToken token = read_integer_token(reader);
+    if (token.found != found) fault("read_integer_token's found", model.at);
+    if (std::string(reinterpret_cast<const char*>(token.bytes), token.length) != run) {
+        fault("read_integer_token's bytes", model.at);
+    }
+    if (token.conversion.value != expected.value || token.conversion.error_at != expected.error_at) {
+        fault("read_integer_token's conversion", model.at);
     }
 }
 
 void run_step(Model& model, Step step) {
     switch (step.operation) {
-        case token: read_token(model); break;
+        case token: read_token(model, step.argument); break;
         case string: {
             int capacity = static_cast<int>(step.argument % 300) - 2;
             ShortString got = read_string(reader, capacity);
