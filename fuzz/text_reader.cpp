@@ -1,14 +1,15 @@
 // Fuzz target: sequences of the text reader's operations over arbitrary
 // bytes.
 //
-// What must hold: every operation (a token read as read_integer takes it,
-// read_string, read_char, skip_line, skip_to_line_end, the two end tests, a
-// peek, a look at the buffered bytes) gives what a plain model of the line
-// rules gives over the same bytes, and leaves the reader exactly where the
-// model is: the bytes taken from the system minus the ones still buffered
-// equal the model's position. So the reader never reads past the bytes it
-// was given, loses none and never counts one twice, also where a token, a
-// line end (CR LF) or a string straddles the edge of a 128 KB read window.
+// What must hold: every operation (a token through read_integer or its
+// reporting form read_integer_token, read_string, read_char, skip_line,
+// skip_to_line_end, the two end tests, a peek, a look at the buffered bytes)
+// gives what a plain model of the line rules gives over the same bytes, and
+// leaves the reader exactly where the model is: the bytes taken from the
+// system minus the ones still buffered equal the model's position. So the
+// reader never reads past the bytes it was given, loses none and never
+// counts one twice, also where a token, a line end (CR LF) or a string
+// straddles the edge of a 128 KB read window.
 //
 // The input holds: how much filler goes first and what it repeats (so that
 // the interesting bytes sit just behind a window edge), the operations, and
