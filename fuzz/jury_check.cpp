@@ -45,14 +45,17 @@ namespace {
 
 fs::path scratch;
 
-[[noreturn]] void fault(const std::string& what) {
-    std::fprintf(stderr, "jury check: %s\n", what.c_str());
-    std::abort();
-}
-
 void remove_scratch() {
     std::error_code ignored;
     fs::remove_all(scratch, ignored);
+}
+
+// The failing input is kept by the fuzzer; the scratch folder is not needed
+// for replaying it.
+[[noreturn]] void fault(const std::string& what) {
+    std::fprintf(stderr, "jury check: %s\n", what.c_str());
+    remove_scratch();
+    std::abort();
 }
 
 // Lines as an editor counts them: one more than the line ends.
