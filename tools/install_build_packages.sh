@@ -2,10 +2,11 @@
 # Installs the Debian packages that building and testing the package need,
 # only those that are missing: used by `.ci/run` and by the Makefile's build
 # targets, so that `make demo` and `make test` work alone on a fresh machine.
+# Packages named as arguments are needed too (the fuzz build's clang).
 set -euo pipefail
 
 # help2man makes the manual pages from each program's --help.
-packages=(cmake g++ make libgtest-dev libcli11-dev nlohmann-json3-dev help2man)
+packages=(cmake g++ make libgtest-dev libcli11-dev nlohmann-json3-dev help2man "$@")
 
 missing=()
 for package in "${packages[@]}"; do

@@ -1,0 +1,254 @@
+// Fuzz target: the jury tool's checks of the reference files ("SQROOT.DAT",
+// "SQROOT.ORI", "DETAILS.ORI").
+//
+// What must hold, for any bytes in the file and also for a FIFO, a folder or
+// nothing in its place:
+// - check_reference_file returns (a hang is caught by the run's time limit,
+//   an allocation beyond the run's limit fails it) and never changes the file;
+// - every problem carries the path it was given and a message of one line
+//   of valid UTF-8 without control characters;
+// - problems come in the order of the file: lines never go back, and those
+//   without a line come last; every line lies within the file's lines as an
+//   editor counts them (LF, CR LF and a lone CR each end one);
+// - the lines the facts give (the count's, each test's) lie there too, in
+//   order, one per test read (an answer's may be missing for the last), and
+//   no more tests than the file's counts allow;
+// - each DETAILS test's schedule gives each of its n machines a different
+//   detail of 1..n;
+// - for "SQROOT.ORI", write_reference_answers writes one CR LF line per
+//   answer line found, none holding a CR or a 26.
+//
+// The input holds the file's kind and place, the bytes, and optionally a
+// filler put in among them so that what follows it sits just before the
+// edge of the 128 KB read window.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <fuzzer/FuzzedDataProvider.h>
+
+#include "reference_checks.h"
+#include "text_file.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+fs::path scratch;
+
+void remove_scratch() {
+    std::error_code ignored;
+    fs::remove_all(scratch, ignored);
+}
+
+// The failing input is kept by the fuzzer; the scratch folder is not needed
+// for replaying it.
+[[noreturn]] void fault(const std::string& what) {
+    std::fprintf(stderr, "jury check: %s\n", what.c_str());
+    remove_scratch();
+    std::abort();
+}
+
+// Lines as an editor counts them: one more than the line ends.
+__attribute__((no_sanitize("coverage"), noinline)) uint64_t editor_lines(const std::string& bytes) {
+    uint64_t lines = 1;
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        if (bytes[i] == '\n') ++lines;
+        if (bytes[i] == '\r') {
+            ++lines;
+            if (i + 1 < bytes.size() && bytes[i + 1] == '\n') ++i;
+        }
+    }
+    return lines;
+}
+
+// length bytes of pattern over and over.
+__attribute__((no_sanitize("coverage"), noinline)) std::string repeated(const std::string& pattern, size_t length) {
+    std::string filler = pattern.substr(0, length);
+    filler.reserve(length);
+    while (filler.size() < length) filler.append(filler, 0, std::min(filler.size(), length - filler.size()));
+    return filler;
+}
+
+// One line of valid UTF-8 (no overlong forms, no surrogates) without C0 or
+// C1 control characters or DEL.
+bool is_clean_line(const std::string& text) {
+    size_t i = 0;
+    while (i < text.size()) {
+        auto byte = static_cast<uint8_t>(text[i]);
+        if (byte < 0x80) {
+            if (byte < 0x20 || byte == 0x7F) return false;
+            ++i;
+            continue;
+        }
+        int more = byte >= 0xF0 ? 3 : byte >= 0xE0 ? 2 : byte >= 0xC0 ? 1 : -1;
+        if (more < 0 || byte > 0xF4 || i + static_cast<size_t>(more) >= text.size()) return false;
+        uint32_t code = byte & (0x3F >> more);
+        for (int k = 1; k <= more; ++k) {
+            auto next = static_cast<uint8_t>(text[i + k]);
+            if ((next & 0xC0) != 0x80) return false;
+            code = (code << 6) | (next & 0x3F);
+        }
+        const uint32_t least[] = {0, 0x80, 0x800, 0x10000};
+        if (code < least[more] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return false;
+        if (code >= 0x80 && code <= 0x9F) return false;
+        i += static_cast<size_t>(more) + 1;
+    }
+    return true;
+}
+
+void check_lines_in_order(const std::vector<uint64_t>& lines, uint64_t last_line, const char* what) {
+    uint64_t previous = 1;
+    for (uint64_t line : lines) {
+        if (line < previous || line > last_line) fault(std::string(what) + ": line " + std::to_string(line));
+        previous = line;
+    }
+}
+
+std::string read_back(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    std::string pattern = (fs::temp_directory_path() / "jury_check_fuzz.XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr) fault("no scratch folder");
+    scratch = pattern;
+    std::atexit(remove_scratch);
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data_bytes, size_t size) {
+    FuzzedDataProvider data(data_bytes, size);
+    static const char* const names[] = {"SQROOT.DAT", "SQROOT.ORI", "DETAILS.ORI"};
+    const int kind_index = data.ConsumeIntegralInRange<int>(0, 2);
+    const auto kind = static_cast<ReferenceKind>(kind_index);
+    enum Place { regular_file, fifo, folder, nothing };
+    Place place = regular_file;
+    switch (data.ConsumeIntegralInRange<int>(0, 15)) {
+        case 13: place = fifo; break;
+        case 14: place = folder; break;
+        case 15: place = nothing; break;
+        default: break;
+    }
+    const bool padded = data.ConsumeIntegralInRange<int>(0, 7) == 0;
+    const size_t short_of_edge = data.ConsumeIntegral<uint8_t>();
+    const std::string pattern = data.ConsumeBytesAsString(data.ConsumeIntegralInRange<size_t>(1, 4));
+    const size_t filler_at_choice = data.ConsumeIntegral<uint16_t>();
+    std::string bytes = data.ConsumeRemainingBytesAsString();
+    if (padded && !pattern.empty()) {
+        size_t at = filler_at_choice % (bytes.size() + 1);
+        size_t wanted = read_block_size - short_of_edge;
+        if (wanted > at) {
+            bytes.insert(at, repeated(pattern, wanted - at));
+        }
+    }
+
+    const fs::path file = scratch / names[kind_index];
+    std::error_code ignored;
+    fs::remove_all(file, ignored);
+    switch (place) {
+        case regular_file: {
+            std::ofstream out(file, std::ios::binary);
+            out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+            if (!out) fault("file not written");
+            break;
+        }
+        case fifo:
+            if (mkfifo(file.c_str(), 0600) != 0) fault("no FIFO");
+            break;
+        case folder: fs::create_directory(file); break;
+        case nothing: break;
+    }
+
+    const std::string shown = names[kind_index];
+    ReferenceCheck check = check_reference_file(kind, file, shown);
+
+    const uint64_t last_line = place == regular_file ? editor_lines(bytes) : 0;
+    bool unlined_seen = false;
+    uint64_t previous = 0;
+    for (const ReferenceProblem& problem : check.problems) {
+        if (problem.path != shown) fault("a problem with another path: " + problem.path);
+        if (problem.message.empty() || !is_clean_line(problem.message)) fault("message not a clean line");
+        if (problem.line == 0) {
+            unlined_seen = true;
+            continue;
+        }
+        if (unlined_seen) fault("a problem with a line after one without");
+        if (problem.line < previous) fault("problems out of file order");
+        if (problem.line > last_line) {
+            fault("problem at line " + std::to_string(problem.line) + " of " + std::to_string(last_line));
+        }
+        previous = problem.line;
+    }
+
+    const ReferenceFacts& facts = check.facts;
+    if (place != regular_file) {
+        if (facts.read || check.problems.empty()) fault("a file not regular taken as read, or without a problem");
+        return 0;
+    }
+    if (!facts.read) fault("a regular file not read");
+    if (read_back(file) != bytes) fault("the file was changed");
+
+    switch (kind) {
+        case ReferenceKind::sqroot_data:
+            if (facts.data_test_lines.size() > facts.data_count) fault("more SQROOT.DAT tests than its count");
+            check_lines_in_order(facts.data_test_lines, last_line, "a test's line in SQROOT.DAT");
+            break;
+        case ReferenceKind::sqroot_reference: {
+            // The last test read may have its points and no answer line.
+            if (facts.answer_lines.size() > facts.points.size() || facts.answer_lines.size() + 1 < facts.points.size()) {
+                fault("answer lines and points disagree");
+            }
+            if (facts.points.size() > static_cast<size_t>(std::max(facts.reference_count, 0))) {
+                fault("more SQROOT.ORI tests than its count");
+            }
+            check_lines_in_order(facts.answer_lines, last_line, "an answer's line in SQROOT.ORI");
+            if (!facts.answer_lines.empty() && facts.answer_lines.front() <= facts.count_line) {
+                fault("an answer at or before the count's line");
+            }
+            std::ostringstream answers;
+            std::string failure;
+            if (!write_reference_answers(file, answers, failure)) fault("answers not written: " + failure);
+            const std::string text = answers.str();
+            size_t lines = 0;
+            for (size_t start = 0; start < text.size(); ++lines) {
+                size_t end = text.find("\r\n", start);
+                if (end == std::string::npos) fault("an answer line without CR LF");
+                std::string line = text.substr(start, end - start);
+                if (line.find('\r') != std::string::npos || line.find('\x1a') != std::string::npos) {
+                    fault("an answer line holding a CR or a 26");
+                }
+                start = end + 2;
+            }
+            if (lines != facts.answer_lines.size()) fault("answers written and answer lines found disagree");
+            break;
+        }
+        case ReferenceKind::details_reference:
+            if (facts.details_tests.size() > 65535) fault("more DETAILS tests than a 16-bit count");
+            for (const DetailsTestRead& test : facts.details_tests) {
+                if (test.detail_count > 50 || test.schedule.size() != test.detail_count) fault("schedule size");
+                std::vector<bool> taken(test.detail_count + 1, false);
+                for (int detail : test.schedule) {
+                    if (detail < 1 || detail > test.detail_count || taken[detail]) fault("schedule not a permutation");
+                    taken[detail] = true;
+                }
+            }
+            break;
+    }
+    if (facts.count_line > last_line) fault("count line past the file");
+    return 0;
+}
