@@ -10,6 +10,7 @@
 #include "answers.h"
 #include "commands.h"
 #include "judging_programs.h"
+#include "interruption.h"
 #include "unattended_run.h"
 #include "reference_checks.h"
 #include "reference_reading.h"
@@ -92,9 +93,10 @@ uint64_t count_line_ends(const fs::path& file) {
 
 // root_solver on a copy of SQROOT.DAT; its run-time error is a problem of
 // the test it stopped at. Its SQROOT.SOL stays in the scratch folder.
-void run_root_solver(ReferenceSlot& data, const fs::path& program, const ScratchFolder& scratch) {
+void run_root_solver(ReferenceSlot& data, const fs::path& program, const ScratchFolder& scratch,
+                     RunningPrograms& running) {
     fs::copy_file(data.path, scratch.path() / "SQROOT.DAT");
-    ProgramEnd end = run_unattended(program, scratch.path(), solver_time_limit);
+    ProgramEnd end = run_unattended(program, scratch.path(), solver_time_limit, &running);
     if (end.kind == ProgramEnd::Kind::exited && end.exit_code == 0) return;
     // Each test's line is written whole before the next is read, so the
     // complete lines tell the test it stopped at.
@@ -151,7 +153,8 @@ void judge_dry_run(ReferenceSlot& reference, const ProgramEnd& end, const std::v
     reference.more.push_back({reference.shown, 0, prefix + fault});
 }
 
-void dry_run_sqroot(ReferenceSlot& reference, const fs::path& checker, const ScratchFolder& scratch) {
+void dry_run_sqroot(ReferenceSlot& reference, const fs::path& checker, const ScratchFolder& scratch,
+                    RunningPrograms& running) {
     fs::copy_file(reference.path, scratch.path() / "SQROOT.ORI");
     const ReferenceFacts& facts = reference.check.facts;
     std::vector<int> expected;
@@ -159,10 +162,11 @@ void dry_run_sqroot(ReferenceSlot& reference, const fs::path& checker, const Scr
         expected.assign(facts.points.begin(), facts.points.end());
         expected.resize(static_cast<size_t>(std::max(facts.reference_count, 0)), 0);
     }
-    judge_dry_run(reference, run_unattended(checker, scratch.path(), checker_time_limit), expected);
+    judge_dry_run(reference, run_unattended(checker, scratch.path(), checker_time_limit, &running), expected);
 }
 
-void dry_run_details(ReferenceSlot& reference, const fs::path& checker, const ScratchFolder& scratch) {
+void dry_run_details(ReferenceSlot& reference, const fs::path& checker, const ScratchFolder& scratch,
+                     RunningPrograms& running) {
     fs::copy_file(reference.path, scratch.path() / "DETAILS.ORI");
     const ReferenceFacts& facts = reference.check.facts;
     {
@@ -171,7 +175,7 @@ void dry_run_details(ReferenceSlot& reference, const fs::path& checker, const Sc
     }
     std::vector<int> expected;
     for (const DetailsTestRead& test : facts.details_tests) expected.push_back(test.points);
-    judge_dry_run(reference, run_unattended(checker, scratch.path(), checker_time_limit), expected);
+    judge_dry_run(reference, run_unattended(checker, scratch.path(), checker_time_limit, &running), expected);
 }
 
 void print_problem(const ReferenceProblem& problem) {
@@ -180,7 +184,7 @@ void print_problem(const ReferenceProblem& problem) {
     std::cout << ": " << problem.message << '\n';
 }
 
-int check_folder(const CheckOptions& options) {
+int check_folder(const CheckOptions& options, InterruptionWatch& watch) {
     const fs::path folder = options.folder.value_or(fs::path("."));
     std::error_code error;
     if (!fs::is_directory(folder, error)) {
@@ -229,7 +233,7 @@ int check_folder(const CheckOptions& options) {
     std::optional<ScratchFolder> solver_folder, sqroot_folder, details_folder;
     if (data.check.facts.read && !data.check.facts.solver_stops) {
         solver_folder.emplace();
-        run_root_solver(data, *programs[0], *solver_folder);
+        run_root_solver(data, *programs[0], *solver_folder, watch.running());
     }
     if (sqroot.check.facts.read) {
         sqroot_folder.emplace();
@@ -241,12 +245,16 @@ int check_folder(const CheckOptions& options) {
         }
         if (solver_folder) compare_with_solver(sqroot, data, solver_folder->path() / "SQROOT.SOL", answers);
         // A reference the checker stops on is reported at its line already.
-        if (!sqroot.check.facts.checker_stops) dry_run_sqroot(sqroot, *programs[1], *sqroot_folder);
+        if (!sqroot.check.facts.checker_stops) dry_run_sqroot(sqroot, *programs[1], *sqroot_folder, watch.running());
     }
     if (details.check.facts.read && details.check.facts.details_complete) {
         details_folder.emplace();
-        dry_run_details(details, *programs[2], *details_folder);
+        dry_run_details(details, *programs[2], *details_folder, watch.running());
     }
+
+    // An interrupted run reports nothing: its programs were killed, and the
+    // scratch folders go on the way out.
+    if (watch.interrupted()) return exit_cannot_work;
 
     size_t problem_count = 0;
     for (ReferenceSlot& slot : slots) {
@@ -271,10 +279,16 @@ int check_folder(const CheckOptions& options) {
 }  // namespace
 
 int run_check(const CheckOptions& options) {
+    // Ctrl-C kills root_solver and the checkers, which run in sessions of
+    // their own, and the scratch folders are gone before jury ends.
+    InterruptionWatch watch;
+    int exit_code;
     try {
-        return check_folder(options);
+        exit_code = check_folder(options, watch);
     } catch (const fs::filesystem_error& failure) {
         std::cerr << "jury check: " << printable(failure.what(), 400) << '\n';
-        return exit_cannot_work;
+        exit_code = exit_cannot_work;
     }
+    watch.finish_if_interrupted();
+    return exit_code;
 }

@@ -7,6 +7,7 @@
 #include "answers.h"
 #include "commands.h"
 #include "judging_programs.h"
+#include "interruption.h"
 #include "unattended_run.h"
 #include "reference_checks.h"
 #include "reference_reading.h"
@@ -27,20 +28,30 @@ std::string shown(const SolveOptions& options, std::string_view name) {
 }
 
 // The lines root_solver writes for SQROOT.DAT, run on a copy.
-int solve_from_data(const SolveOptions& options, const fs::path& data) {
+int solve_in_scratch_folder(const SolveOptions& options, const fs::path& data, InterruptionWatch& watch) {
     std::optional<fs::path> solver = find_judging_program("root_solver");
     if (!solver) return cannot_solve("потрібна програма root_solver, але її немає ні поруч із jury, ні в PATH");
     std::string failure;
     if (!OpenReference::open(data, failure).is_open()) return cannot_solve(shown(options, "SQROOT.DAT") + ": " + failure);
     ScratchFolder scratch;
     fs::copy_file(data, scratch.path() / "SQROOT.DAT");
-    ProgramEnd end = run_unattended(*solver, scratch.path(), std::chrono::milliseconds(30min));
+    ProgramEnd end = run_unattended(*solver, scratch.path(), std::chrono::milliseconds(30min), &watch.running());
+    if (watch.interrupted()) return exit_cannot_work;
     if (end.kind != ProgramEnd::Kind::exited || end.exit_code != 0) {
         return cannot_solve("root_solver на " + shown(options, "SQROOT.DAT") + ": " + describe_end(end));
     }
     std::ifstream lines(scratch.path() / "SQROOT.SOL", std::ios::binary);
     std::cout << lines.rdbuf();
     return exit_all_well;
+}
+
+int solve_from_data(const SolveOptions& options, const fs::path& data) {
+    // Ctrl-C kills root_solver, which runs in a session of its own, and the
+    // scratch folder is gone before jury ends.
+    InterruptionWatch watch;
+    int exit_code = solve_in_scratch_folder(options, data, watch);
+    watch.finish_if_interrupted();
+    return exit_code;
 }
 
 int solve_sqroot(const SolveOptions& options, const fs::path& folder) {

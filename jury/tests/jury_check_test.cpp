@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <chrono>
+#include <thread>
+#include <csignal>
 #include <string>
 #include <sys/stat.h>
 #include <vector>
@@ -191,6 +194,31 @@ TEST(JuryCheck, ACheckerThatStopsIsNamedWithItsRunTimeError) {
                                        "помилка виконання 201 (вихід за межі діапазону)"),
               std::string::npos)
         << run.standard_output;
+}
+
+TEST(JuryCheck, CtrlCKillsRootSolverAndRemovesTheScratchFolders) {
+    // root_solver runs in a session of its own, out of reach of the
+    // terminal's Ctrl-C: jury itself must end it.
+    const std::string work = make_scratch_folder();
+    const std::string temporary = work + "/tmp";
+    fs::create_directory(temporary);
+    const std::string pid_file = work + "/solver_pid";
+    const std::string jury =
+        jury_with({{"root_solver", "#!/bin/sh\necho $$ > '" + pid_file + "'\nexec sleep 60\n"}}, {"root_checker", "details_checker"});
+    const std::string folder = good_folder();
+    JuryRun run = run_program(jury, {"check", folder}, "/", {"PATH=/nowhere", "TMPDIR=" + temporary}, [&](pid_t jury_process) {
+        for (int wait = 0; wait < 3000 && !fs::exists(pid_file); ++wait) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        kill(jury_process, SIGINT);
+    });
+    EXPECT_EQ(run.signal_number, SIGINT) << run.standard_error;
+    EXPECT_EQ(run.standard_output, "");
+    EXPECT_TRUE(fs::is_empty(temporary));
+    ASSERT_TRUE(fs::exists(pid_file));
+    pid_t solver = std::stoi(read_file(work, "solver_pid"));
+    EXPECT_NE(kill(solver, 0), 0) << "root_solver " << solver << " still runs";
 }
 
 TEST(JuryCheck, CannotWorkExitsWith2) {
