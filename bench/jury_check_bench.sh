@@ -9,7 +9,8 @@
 # jury check runs root_solver once, so its time is root_solver's plus its own
 # reading, the comparison and the two dry runs; the ratio is to stay at most
 # 1.5. Each time is the median of RUNS whole-process runs (wall clock); the
-# folder must pass `jury check` (exit 0) first.
+# folder must pass `jury check` (exit 0) first. Last, the least possible time
+# of single n = 50 tables (bench/least_time_bench.cpp).
 #
 # Usage: bench/jury_check_bench.sh [BUILD_DIR]   (default: build-bench)
 # Environment: RUNS (default 5).
@@ -20,7 +21,7 @@ build_dir=${1:-$repo/build-bench}
 runs=${RUNS:-5}
 
 cmake -S "$repo" -B "$build_dir" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
-cmake --build "$build_dir" -j 8 --target jury root_solver root_checker details_checker >/dev/null
+cmake --build "$build_dir" -j 8 --target jury root_solver root_checker details_checker least_time_bench >/dev/null
 bin=$build_dir/bin
 
 work=$(mktemp -d)
@@ -52,23 +53,7 @@ awk 'NR == FNR { least[FNR - 1] = $0; next }
 
 "$bin/jury" check "$folder" || { echo "the benchmark folder does not pass jury check" >&2; exit 1; }
 
-now() { date +%s.%N; }
-
-# median_time COUNT COMMAND...: the median wall time of COUNT runs, seconds.
-median_time() {
-    count=$1
-    shift
-    i=0
-    : >"$work/times"
-    while [ "$i" -lt "$count" ]; do
-        start=$(now)
-        "$@" >/dev/null 2>&1
-        end=$(now)
-        echo "$start $end" | awk '{ printf "%.6f\n", $2 - $1 }' >>"$work/times"
-        i=$((i + 1))
-    done
-    sort -n "$work/times" | awk '{ t[NR] = $1 } END { printf "%.4f", t[int((NR + 1) / 2)] }'
-}
+. "$repo/bench/median_time.sh"
 
 run_solver() { (cd "$work/solver" && "$bin/root_solver"); }
 ratio() { echo "$1 $2" | awk '{ if ($2 > 0) printf "%.2f", $1 / $2; else print "-" }'; }
@@ -80,3 +65,6 @@ echo "jury check benchmark (median wall seconds of $runs runs)"
 printf '%-52s %10s %10s\n' "command" "seconds" "ratio"
 printf '%-52s %10s %10s\n' "root_solver on SQROOT.DAT (20 x N=65535 D=10918)" "$solver_time" "1.00"
 printf '%-52s %10s %10s\n' "jury check (SQROOT.DAT, SQROOT.ORI, DETAILS.ORI)" "$check_time" "$(ratio "$check_time" "$solver_time")"
+
+echo
+"$bin/least_time_bench"

@@ -31,23 +31,7 @@ printf '1\r\n65535\r\n10918\r\n' >"$work/largest/SQROOT.DAT"
 awk 'BEGIN { printf "65535\r\n"; for (n = 1; n <= 65535; n++) printf "%d\r\n20\r\n", n }' \
     >"$work/many/SQROOT.DAT"
 
-now() { date +%s.%N; }
-
-# median_time COUNT COMMAND...: the median wall time of COUNT runs, seconds.
-median_time() {
-    count=$1
-    shift
-    i=0
-    : >"$work/times"
-    while [ "$i" -lt "$count" ]; do
-        start=$(now)
-        "$@" >/dev/null
-        end=$(now)
-        echo "$start $end" | awk '{ printf "%.6f\n", $2 - $1 }' >>"$work/times"
-        i=$((i + 1))
-    done
-    sort -n "$work/times" | awk '{ t[NR] = $1 } END { printf "%.4f", t[int((NR + 1) / 2)] }'
-}
+. "$repo/bench/median_time.sh"
 
 run_in() { (cd "$1" && shift && "$@"); }
 bc_root() { echo "scale=10918; sqrt(65535)" | BC_LINE_LENGTH=0 bc; }
