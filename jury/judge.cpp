@@ -19,7 +19,7 @@
 #include "judge_results.h"
 #include "judging_programs.h"
 #include "unattended_run.h"
-#include "reference_count.h"
+#include "reference_reading.h"
 #include "score_report.h"
 #include "scratch_folder.h"
 #include "tasks.h"
@@ -203,13 +203,17 @@ bool write_output_file(const fs::path& path, void (*write)(std::ostream&, const 
 }
 
 // The number of tests the checker will judge, as it reads it from the
-// reference's first number; no more than its table of 20 can list.
-int test_columns_of(Task task, std::string_view reference) {
+// reference's first number (through the layer's reader); no more than its
+// table of 20 can list. A count that is not a number gives none.
+int test_columns_of(Task task, const fs::path& reference_path) {
     if (task == Task::abc) return 0;
-    std::optional<int32_t> count = first_number_of(reference);
-    if (!count) return 0;
-    int32_t tests = task == Task::sqroot ? (*count < -32768 || *count > 32767 ? 0 : *count)
-                                         : static_cast<int32_t>(static_cast<uint16_t>(*count));
+    std::string failure;
+    OpenReference reference = OpenReference::open(reference_path, failure);
+    if (!reference.is_open()) return 0;
+    NumberRead count = read_number(reference);
+    if (count.found && !count.converts) return 0;
+    int32_t tests = task == Task::sqroot ? (count.value < -32768 || count.value > 32767 ? 0 : count.value)
+                                         : static_cast<int32_t>(static_cast<uint16_t>(count.value));
     return std::clamp(tests, 0, 20);
 }
 
@@ -248,7 +252,9 @@ int run_judge(const JudgeOptions& options) {
         }
         judging.reference = bytes.str();
     }
-    judging.test_columns = test_columns_of(options.task, judging.reference);
+    if (!judging.files.reference_file.empty()) {
+        judging.test_columns = test_columns_of(options.task, options.reference_folder / judging.files.reference_file);
+    }
 
     for (const std::optional<fs::path>& output : {options.csv_file, options.json_file}) {
         if (!output) continue;

@@ -7,7 +7,6 @@
 
 #include "answer_intake.h"
 #include "judge_results.h"
-#include "reference_count.h"
 
 namespace {
 
@@ -45,14 +44,6 @@ TEST(LineEnds, OnlyLoneLineFeedsAreTurned) {
         EXPECT_EQ(with_crlf_line_ends(bytes), turned);
         EXPECT_EQ(has_lone_line_feed(bytes), bytes != turned);
     }
-}
-
-TEST(ReferenceCount, ReadsTheFirstTokenAsTheCheckersDo) {
-    const std::pair<std::string, std::optional<int32_t>> cases[] = {
-        {"5\r\n10\r\n", 5}, {"  \r\n\r\n 7 tests\r\n", 7}, {"", 0}, {"\x1a" "5", 0}, {"$14\r\n", 20},
-        {"-3", -3}, {"12abc", std::nullopt}, {std::string(31, '0') + "12", 1},
-    };
-    for (const auto& [text, count] : cases) EXPECT_EQ(first_number_of(text), count) << text;
 }
 
 TEST(Table, EmptyCellsShowAsDashesAndNotesAreJoined) {
