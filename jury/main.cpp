@@ -55,27 +55,61 @@ const char* const overview =
     "     немає потрібної програми перевірки";
 
 const std::string options_group = "Параметри";
-constexpr size_t help_column = 34;
+constexpr size_t help_column = 30;
 
-// CLI11 pads the left column by bytes; Ukrainian names and labels take two
-// bytes a letter, so the padding here counts characters.
+// Text width of a UTF-8 string: its characters (no wide ones are used).
+size_t characters_in(std::string_view text) {
+    size_t count = 0;
+    for (unsigned char byte : text) count += (byte & 0xC0) != 0x80;
+    return count;
+}
+
+// CLI11 pads the left column by bytes and never wraps a description;
+// Ukrainian takes two bytes a letter. Here the padding counts characters,
+// names are separated by ", " and descriptions wrap within 79 columns.
 class UkrainianFormatter : public CLI::Formatter {
 public:
     std::string make_option(const CLI::Option* option, bool is_positional) const override {
-        std::string left = "  " + make_option_name(option, is_positional) + make_option_opts(option);
-        size_t width = 0;
-        for (unsigned char byte : left) width += (byte & 0xC0) != 0x80;
-        std::string line = left;
-        if (width >= help_column) {
-            line += "\n" + std::string(help_column, ' ');
-        } else {
-            line += std::string(help_column - width, ' ');
+        std::string name = make_option_name(option, is_positional);
+        for (size_t comma = name.find(','); comma != std::string::npos; comma = name.find(',', comma + 2)) {
+            name.insert(comma + 1, " ");
         }
-        for (char c : make_option_desc(option)) {
-            line += c;
-            if (c == '\n') line += std::string(help_column, ' ');
+        std::string line = "  " + name + make_option_opts(option);
+        const size_t width = characters_in(line);
+        line += width >= help_column ? "\n" + std::string(help_column, ' ') : std::string(help_column - width, ' ');
+        return line + wrapped(make_option_desc(option)) + "\n";
+    }
+
+    std::string make_subcommand(const CLI::App* command) const override {
+        std::string line = "  " + command->get_display_name();
+        line += std::string(help_column - characters_in(line), ' ');
+        return line + wrapped(command->get_description()) + "\n";
+    }
+
+private:
+    static constexpr size_t text_width = 79;
+
+    static std::string wrapped(const std::string& text) {
+        std::string result;
+        size_t column = help_column;
+        size_t start = 0;
+        while (start < text.size()) {
+            size_t end = text.find(' ', start);
+            if (end == std::string::npos) end = text.size();
+            const std::string word = text.substr(start, end - start);
+            const size_t length = characters_in(word);
+            if (column > help_column && column + 1 + length > text_width) {
+                result += "\n" + std::string(help_column, ' ');
+                column = help_column;
+            } else if (column > help_column) {
+                result += ' ';
+                ++column;
+            }
+            result += word;
+            column += length;
+            start = end + 1;
         }
-        return line + "\n";
+        return result;
     }
 };
 
@@ -136,12 +170,14 @@ std::string before_colon(const std::string& message) {
 }
 
 // Every usage error as one Ukrainian line.
-std::string usage_error(const CLI::App*, const CLI::Error& error) {
+std::string usage_error(const CLI::App* app, const CLI::Error& error) {
     const std::string message = error.what();
     std::string text;
     if (dynamic_cast<const CLI::RequiredError*>(&error)) {
         const std::string required = " is required";
-        if (message.find("subcommand") != std::string::npos) {
+        if (message.find("subcommand") != std::string::npos && app != nullptr && !app->remaining().empty()) {
+            text = "невідомий параметр або команда: " + printable(app->remaining().front(), 80);
+        } else if (message.find("subcommand") != std::string::npos) {
             text = "потрібна команда: check, solve або judge";
         } else if (message.size() > required.size() && message.ends_with(required)) {
             text = "бракує аргументу " + printable(message.substr(0, message.size() - required.size()), 80);
@@ -175,10 +211,9 @@ int main(int argc, char** argv) {
     CLI::App app{
         "jury — інструмент журі для задач SQROOT, DETAILS і ABC.\n"
         "Перевіряє еталонні файли перед туром, пише правильні відповіді\n"
-        "і перевіряє цілу аудиторію учасників справжніми програмами перевірки.",
+        "і перевіряє цілу аудиторію учасників справжніми програмами перевірки.\n",
         "jury"};
     speak_ukrainian(app);
-    app.footer(overview);
     app.set_help_flag("-h,--help", "показати цю довідку й завершити");
     app.set_version_flag("--version", std::string("jury ") + JURY_VERSION, "показати версію й завершити");
     app.require_subcommand(1);
@@ -187,12 +222,12 @@ int main(int argc, char** argv) {
 
     CheckOptions check_options;
     std::string check_folder;
-    CLI::App* check = add_command(app, "check", "перевірити еталонні файли SQROOT.DAT, SQROOT.ORI, DETAILS.ORI теки");
+    CLI::App* check = add_command(app, "check", "перевірити еталонні файли теки перед туром");
     check->add_option("FOLDER", check_folder, "тека з еталонними файлами (типово поточна)")->type_name("");
 
     SolveOptions solve_options;
     std::string solve_folder, solve_task;
-    CLI::App* solve = add_command(app, "solve", "вивести правильний файл відповіді задачі на стандартний вивід");
+    CLI::App* solve = add_command(app, "solve", "вивести правильний файл відповіді задачі");
     solve->add_option("TASK", solve_task, "задача: sqroot, details або abc")
         ->required()
         ->type_name("")
@@ -202,7 +237,7 @@ int main(int argc, char** argv) {
     JudgeOptions judge_options;
     std::vector<std::string> contestant_folders;
     std::string reference_folder, judge_task, line_ends;
-    CLI::App* judge = add_command(app, "judge", "перевірити відповіді учасників і вивести таблицю результатів");
+    CLI::App* judge = add_command(app, "judge", "перевірити теки учасників і вивести таблицю балів");
     judge->add_option("TASK", judge_task, "задача: sqroot, details або abc")
         ->required()
         ->type_name("")
@@ -223,6 +258,9 @@ int main(int argc, char** argv) {
     std::string csv_file, json_file;
     judge->add_option("--csv", csv_file, "записати таблицю у файл CSV")->type_name("ФАЙЛ");
     judge->add_option("--json", json_file, "записати результати у файл JSON")->type_name("ФАЙЛ");
+
+    // Set last: a command made after it would take it over as its own.
+    app.footer(overview);
 
     try {
         app.parse(argc, argv);

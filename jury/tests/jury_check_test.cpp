@@ -233,6 +233,7 @@ TEST(JuryCheck, CannotWorkExitsWith2) {
         {{"check", empty + "/missing"}, JURY_PATH, "немає"},
         {{"check", empty}, JURY_PATH, "немає жодного з файлів"},
         {{"check", "--bogus", folder}, JURY_PATH, "jury: "},
+        {{"--bogus"}, JURY_PATH, "невідомий параметр або команда: --bogus"},
         {{"check", folder, "extra"}, JURY_PATH, "зайві аргументи"},
         {{"check", folder}, no_checker, "root_checker"},
     };
