@@ -9,31 +9,9 @@
 #include <cstdio>
 #include <nlohmann/json.hpp>
 
+#include "visible_text.h"
+
 namespace {
-
-// One code point decoded from valid UTF-8, or the first byte alone when the
-// bytes there are not valid UTF-8 (length 1, valid false).
-struct CodePoint {
-    char32_t value = 0;
-    size_t length = 1;
-    bool valid = false;
-};
-
-CodePoint decode_at(std::string_view text, size_t at) {
-    const auto byte = [&](size_t k) { return static_cast<uint8_t>(text[k]); };
-    uint8_t lead = byte(at);
-    if (lead < 0x80) return {lead, 1, true};
-    size_t length = lead >= 0xC2 && lead <= 0xDF ? 2 : lead >= 0xE0 && lead <= 0xEF ? 3 : lead >= 0xF0 && lead <= 0xF4 ? 4 : 0;
-    if (length == 0 || at + length > text.size()) return {};
-    char32_t value = lead & (0x7F >> length);
-    for (size_t k = 1; k < length; ++k) {
-        if ((byte(at + k) & 0xC0) != 0x80) return {};
-        value = (value << 6) | (byte(at + k) & 0x3F);
-    }
-    constexpr char32_t least_of_length[] = {0, 0, 0x80, 0x800, 0x10000};
-    if (value < least_of_length[length] || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) return {};
-    return {value, length, true};
-}
 
 struct Range {
     char32_t first, last;
@@ -59,14 +37,6 @@ bool in_ranges(char32_t value, const Range (&ranges)[count]) {
         if (value >= range.first && value <= range.last) return true;
     }
     return false;
-}
-
-bool is_control(char32_t value) { return value < 0x20 || (value >= 0x7F && value <= 0x9F); }
-
-std::string escaped(const char* format, unsigned value) {
-    char text[16];
-    std::snprintf(text, sizeof text, format, value);
-    return text;
 }
 
 std::string joined_notes(const ContestantResult& row) {
@@ -98,28 +68,10 @@ std::string csv_field(std::string_view text) {
 
 }  // namespace
 
-std::string visible_text(std::string_view text) {
-    std::string shown;
-    for (size_t at = 0; at < text.size();) {
-        CodePoint point = decode_at(text, at);
-        if (!point.valid) {
-            shown += escaped("\\x%02x", static_cast<uint8_t>(text[at]));
-        } else if (point.value == '\\') {
-            shown += "\\\\";
-        } else if (is_control(point.value)) {
-            shown += escaped(point.value < 0x80 ? "\\x%02x" : "\\u%04x", static_cast<unsigned>(point.value));
-        } else {
-            shown.append(text.substr(at, point.length));
-        }
-        at += point.length;
-    }
-    return shown;
-}
-
 int display_width(std::string_view text) {
     int width = 0;
     for (size_t at = 0; at < text.size();) {
-        CodePoint point = decode_at(text, at);
+        CodePoint point = decode_utf8_at(text, at);
         if (!point.valid || !in_ranges(point.value, zero_width)) width += point.valid && in_ranges(point.value, double_width) ? 2 : 1;
         at += point.length;
     }

@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "visible_text.h"
+
 struct ContestantResult {
     std::string contestant;               // the folder's base name, byte for byte
     std::vector<std::optional<int>> tests;  // the points of each test the report lists; none: not listed
@@ -20,11 +22,6 @@ struct RoomResults {
     int test_columns = 0;  // K: 0 for ABC, which has no tests
     std::vector<ContestantResult> rows;
 };
-
-// The text with every control character (C0, DEL, C1) and every byte that is
-// not part of valid UTF-8 shown as a visible escape (\x1b, \u009b), and a
-// backslash as \\, so that no name can drive the terminal.
-std::string visible_text(std::string_view text);
 
 // The columns a UTF-8 text takes on a terminal: one per code point, none for
 // combining marks and zero-width characters, two for East Asian wide ones.

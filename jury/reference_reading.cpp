@@ -78,46 +78,6 @@ bool something_at(const fs::path& path) {
     return lstat(path.c_str(), &status) == 0;
 }
 
-std::string printable(std::string_view bytes, size_t limit) {
-    std::string shown;
-    size_t at = 0;
-    auto escape = [&shown](unsigned char byte) {
-        static const char digits[] = "0123456789ABCDEF";
-        shown += "\\x";
-        shown += digits[byte >> 4];
-        shown += digits[byte & 15];
-    };
-    while (at < bytes.size() && at < limit) {
-        unsigned char lead = static_cast<unsigned char>(bytes[at]);
-        if (lead >= 0x20 && lead < 0x7F) {
-            shown += static_cast<char>(lead);
-            ++at;
-            continue;
-        }
-        // A whole UTF-8 sequence of a character that is not a control
-        // character (C1 controls, U+0080 to U+009F, are escaped too).
-        size_t length = lead >= 0xC2 && lead <= 0xDF ? 2 : lead >= 0xE0 && lead <= 0xEF ? 3 : lead >= 0xF0 && lead <= 0xF4 ? 4 : 0;
-        bool whole = length != 0 && at + length <= bytes.size();
-        uint32_t code_point = length == 2 ? lead & 0x1F : length == 3 ? lead & 0x0F : lead & 0x07;
-        for (size_t k = 1; whole && k < length; ++k) {
-            unsigned char next = static_cast<unsigned char>(bytes[at + k]);
-            whole = (next & 0xC0) == 0x80;
-            code_point = (code_point << 6) | (next & 0x3F);
-        }
-        bool shortest = length == 2 || (length == 3 && code_point >= 0x800) || (length == 4 && code_point >= 0x10000);
-        if (whole && shortest && code_point >= 0xA0 && !(code_point >= 0xD800 && code_point <= 0xDFFF) &&
-            code_point <= 0x10FFFF) {
-            shown.append(bytes.substr(at, length));
-            at += length;
-        } else {
-            escape(lead);
-            ++at;
-        }
-    }
-    if (at < bytes.size()) shown += "…";
-    return shown;
-}
-
 NumberRead read_number(OpenReference& reference) {
     IntegerToken token = read_integer_token(reference.file());
     NumberRead number;

@@ -10,6 +10,8 @@
 // file, whatever its size or the length of its lines.
 #pragma once
 
+#include "visible_text.h"
+
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -46,9 +48,8 @@ private:
 // Whether anything at all stands at path (a dangling link included).
 bool something_at(const std::filesystem::path& path);
 
-// bytes shown safely on a terminal: valid UTF-8 without control characters
-// is kept, every other byte is written as \xNN; past limit bytes "…" ends it.
-std::string printable(std::string_view bytes, size_t limit = 40);
+// bytes of a file shown safely in a message: at most 40 of them.
+inline std::string printable(std::string_view bytes, size_t limit = 40) { return visible_text(bytes, limit); }
 
 // One number as `read_integer` takes it.
 struct NumberRead {

@@ -24,8 +24,15 @@ TEST(VisibleText, ShowsControlsAndBadBytesAsEscapes) {
         {"cut\xd0", "cut\\xd0"},
         {"overlong\xc0\xaf", "overlong\\xc0\\xaf"},
         {"surrogate\xed\xa0\x80", "surrogate\\xed\\xa0\\x80"},
+        // Invisible characters that would make a text read otherwise.
+        {"4\u200b", "4\\u200b"},
+        {"abc\u202edcba", "abc\\u202edcba"},
+        {"\ufeffbom", "\\ufeffbom"},
+        {"soft\u00adhyphen", "soft\\u00adhyphen"},
+        {"line\u2028break", "line\\u2028break"},
     };
     for (const auto& [text, shown] : cases) EXPECT_EQ(visible_text(text), shown) << text;
+    EXPECT_EQ(visible_text("0123456789", 4), "0123…");
 }
 
 TEST(DisplayWidth, CountsColumnsNotBytes) {
