@@ -20,7 +20,8 @@ struct ProgramHelp {
 // Call first in main(), before anything opens a file or the console.
 // Without arguments it returns. --help prints the help to standard output
 // and --version the name and the package's version, both ending the
-// program with exit code 0; anything else writes a one-line usage message
+// program with exit code 0, or with exit code 1 and a line on standard
+// error when standard output would not take them; anything else writes a one-line usage message
 // to standard error and ends with exit code 64 (the usage code of
 // sysexits.h, which no run-time error number uses).
 void check_program_arguments(int argc, char** argv, const ProgramHelp& help);

@@ -153,6 +153,28 @@ TEST_P(EachProgram, VersionNamesTheProgramAndThePackageVersion) {
     EXPECT_EQ(state_of(folder), before);
 }
 
+// Help or version text that cannot be written is a failure, never exit
+// code 0: a full device, and a standard output closed before the start.
+TEST_P(EachProgram, OutputThatCannotBeWrittenEndsWithExitCode1) {
+    const ProgramCase& program = GetParam();
+    const std::string failure_line = std::string(program.name) + ": не вдалося записати у стандартний вивід: ";
+    for (const char* option : {"--help", "--version"}) {
+        for (const char* redirection : {">/dev/full", ">&-"}) {
+            SCOPED_TRACE(std::string(option) + " " + redirection);
+            const std::string folder = folder_with_files(program);
+            const FolderState before = state_of(folder);
+
+            const ProgramRun run = run_without_terminal(
+                "/bin/sh", folder, {"-c", std::string("exec \"$0\" \"$1\" ") + redirection, program.path, option});
+
+            EXPECT_EQ(run.exit_code, 1);
+            EXPECT_EQ(run.standard_error.rfind(failure_line, 0), 0u) << run.standard_error;
+            EXPECT_EQ(lines_of(run.standard_error).size(), 1u) << run.standard_error;
+            EXPECT_EQ(state_of(folder), before);
+        }
+    }
+}
+
 // Whatever the words, the program refuses them before it opens anything:
 // one usage line on standard error, exit code 64, the folder untouched.
 TEST_P(EachProgram, AnyOtherArgumentIsRefusedWithExitCode64) {
