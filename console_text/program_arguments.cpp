@@ -92,11 +92,12 @@ void print_help(const ProgramHelp& help) {
     std::fputs("\nНомери помилок виконання:\n", stdout);
     char entry[512];
     for (int i = 0; i < help.error_count; ++i) {
-        const RunTimeErrorMeaning* error = find_run_time_error_meaning(help.error_numbers[i]);
+        const ProgramErrorCause& cause = help.errors[i];
+        const RunTimeErrorMeaning* error = find_run_time_error_meaning(cause.number);
         if (error == nullptr) continue;
-        std::snprintf(entry, sizeof entry, "%s: %s", error->meaning, error->usual_cause);
+        std::snprintf(entry, sizeof entry, "%s: %s", error->meaning, cause.usual_cause);
         std::printf("%*s%-*u", paragraph_indent, "", entry_text_column - paragraph_indent,
-                    static_cast<unsigned>(error->number));
+                    static_cast<unsigned>(cause.number));
         write_wrapped(entry, entry_text_column, entry_text_column);
     }
 

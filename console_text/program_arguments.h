@@ -5,6 +5,14 @@
 
 #include <cstdint>
 
+// A run-time error number a program can stop with, and what usually brings
+// this program there: its own files and limits, since the same number comes
+// from different files in different programs.
+struct ProgramErrorCause {
+    uint8_t number;
+    const char* usual_cause;
+};
+
 // What --help shows of a program, in UTF-8. The parts every program shares
 // (the line-end rule, the exit codes, the options) are added by the layer,
 // and the meaning of each error number comes from the shared table.
@@ -13,7 +21,7 @@ struct ProgramHelp {
     const char* description;      // laid out by hand: the task, the files, the console; ends with '\n'
     const char* line_end_effect;  // one paragraph: what a file with LF line ends does to this program
     const char* limits;           // one paragraph
-    const uint8_t* error_numbers; // the run-time error numbers the program can stop with, ascending
+    const ProgramErrorCause* errors; // every run-time error number the program can stop with, ascending
     int error_count;
 };
 

@@ -116,9 +116,26 @@ TEST_P(EachProgram, HelpAnswersOnStandardOutputAndLeavesTheFolderAsItWas) {
     }
 }
 
+// The names of the other programs and of the files only they use: what
+// the usual causes in this program's help must not mention.
+std::vector<std::string> foreign_names(const ProgramCase& program) {
+    std::vector<std::string> names;
+    for (const ProgramCase& other : program_cases()) {
+        if (other.name == program.name) continue;
+        names.push_back(other.name);
+        for (const auto& [file, bytes] : other.files) {
+            bool own = false;
+            for (const auto& [own_file, own_bytes] : program.files) own = own || own_file == file;
+            if (!own) names.push_back(file);
+        }
+    }
+    return names;
+}
+
 // Every number the program can stop with has its line, with the meaning
 // from the shared table, in the section of error numbers, and no other
-// number is there.
+// number is there. The causes are the program's own: no other program's
+// name and no file that only other programs use.
 TEST_P(EachProgram, HelpNamesEachErrorNumberTheProgramCanMeetWithItsMeaning) {
     const ProgramCase& program = GetParam();
     const ProgramRun run = run_without_terminal(program.path, make_scratch_folder(), {"--help"});
@@ -126,9 +143,13 @@ TEST_P(EachProgram, HelpNamesEachErrorNumberTheProgramCanMeetWithItsMeaning) {
     const size_t section = help.find("Номери помилок виконання:\n");
     ASSERT_NE(section, std::string::npos);
     const size_t section_end = help.find("\n\n", section);
+    const std::string section_text = help.substr(section, section_end - section);
+    for (const std::string& name : foreign_names(program)) {
+        EXPECT_EQ(section_text.find(name), std::string::npos) << name << " in\n" << section_text;
+    }
 
     std::vector<int> listed;
-    for (const std::string& line : lines_of(help.substr(section, section_end - section))) {
+    for (const std::string& line : lines_of(section_text)) {
         if (line.size() > 2 && line[0] == ' ' && line[1] == ' ' && std::isdigit(static_cast<unsigned char>(line[2]))) {
             const int number = std::stoi(line.substr(2));
             listed.push_back(number);
