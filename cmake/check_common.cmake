@@ -100,3 +100,24 @@ function(check_manual_page page program program_path)
     endif()
   endif()
 endfunction()
+
+# An installed page: gzip'd without a file name or time stamp (gzip -9n, so
+# that every build of the same page gives the same bytes), and the page
+# within passes check_manual_page. It is unpacked into `scratch`.
+function(check_compressed_manual_page page program program_path scratch)
+  if(NOT EXISTS ${page})
+    message(FATAL_ERROR "no manual page ${page}")
+  endif()
+  # Magic, deflate, no flags (so no name), time stamp 0, best compression.
+  file(READ ${page} header LIMIT 9 HEX)
+  if(NOT header STREQUAL "1f8b08000000000002")
+    message(FATAL_ERROR "${page} is not gzip -9n output (header ${header})")
+  endif()
+  file(MAKE_DIRECTORY ${scratch})
+  set(unpacked ${scratch}/${program}.1)
+  execute_process(COMMAND gzip -dc ${page} OUTPUT_FILE ${unpacked} RESULT_VARIABLE result)
+  if(NOT result EQUAL 0)
+    message(FATAL_ERROR "gzip -dc ${page} failed (${result})")
+  endif()
+  check_manual_page(${unpacked} ${program} ${program_path})
+endfunction()
