@@ -2,7 +2,9 @@
 # page into share/man/man1/. The page is made by help2man from the program's
 # own --help and --version, so it never says other than the program does;
 # man/<program>.h2m, when there is one, gives the name line, the synopsis and
-# any further sections. Every program's CMakeLists calls
+# any further sections. The build tree keeps the page as it is, for
+# `man -l`; the install tree gets it compressed (<program>.1.gz), as Debian
+# ships manual pages, by gzip -9n so that the same page gives the same bytes. Every program's CMakeLists calls
 #   judging_install_program(<target>)
 # after its add_executable; the install and package tests check every
 # program so named.
@@ -14,6 +16,9 @@ if(JUDGING_MAN_PAGES AND NOT HELP2MAN_EXECUTABLE)
   message(WARNING "help2man not found: no manual pages are made or installed "
                   "(apt-get install help2man, then configure again)")
   set(JUDGING_MAN_PAGES OFF)
+endif()
+if(JUDGING_MAN_PAGES)
+  find_program(GZIP_EXECUTABLE gzip REQUIRED)
 endif()
 
 set(JUDGING_MAN_PAGE_DIR ${CMAKE_BINARY_DIR}/man)
@@ -43,6 +48,11 @@ function(judging_install_program target)
     DEPENDS ${target} ${include_dependency}
     COMMENT "Manual page of ${target}"
     VERBATIM)
-  add_custom_target(${target}_man_page ALL DEPENDS ${page})
-  install(FILES ${page} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+  add_custom_command(OUTPUT ${page}.gz
+    COMMAND ${GZIP_EXECUTABLE} -9 -n -k -f ${page}
+    DEPENDS ${page}
+    COMMENT "Compressed manual page of ${target}"
+    VERBATIM)
+  add_custom_target(${target}_man_page ALL DEPENDS ${page} ${page}.gz)
+  install(FILES ${page}.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 endfunction()

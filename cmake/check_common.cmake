@@ -8,10 +8,56 @@ if(program_list STREQUAL "")
   message(FATAL_ERROR "no program is installed")
 endif()
 
+# The programs whose --help lists the run-time error numbers they can stop
+# with; jury has exit codes of its own but no such numbers.
+set(judging_programs root_solver root_checker details_checker abc_checker)
+
+# The entries of the section headed `heading` of a --help text: the number
+# (or NNN) that opens each of its lines indented by two, in order.
+function(help_section_entries help heading result)
+  set(entries "")
+  string(FIND "${help}" "\n${heading}:\n" start)
+  if(NOT start EQUAL -1)
+    string(SUBSTRING "${help}" ${start} -1 section)
+    string(FIND "${section}" "\n\n" end)
+    if(NOT end EQUAL -1)
+      string(SUBSTRING "${section}" 0 ${end} section)
+    endif()
+    string(REGEX MATCHALL "\n  [0-9A-Z]+ " entries "${section}")
+    string(REGEX REPLACE "[\n ]" "" entries "${entries}")
+  endif()
+  set(${result} "${entries}" PARENT_SCOPE)
+endfunction()
+
+# The same entries of a manual page, where help2man made the section a
+# heading and each entry a tagged paragraph (.TP) headed by its number.
+function(page_section_entries page_text heading result)
+  set(entries "")
+  string(FIND "${page_text}" "\n.SS \"${heading}:\"\n" start)
+  if(start EQUAL -1)
+    string(FIND "${page_text}" "\n.SH \"${heading}:\"\n" start)
+  endif()
+  if(NOT start EQUAL -1)
+    string(SUBSTRING "${page_text}" ${start} -1 section)
+    string(REGEX REPLACE "^\n[^\n]*\n" "" section "${section}")
+    foreach(next_heading "\n.SS " "\n.SH ")
+      string(FIND "${section}" "${next_heading}" end)
+      if(NOT end EQUAL -1)
+        string(SUBSTRING "${section}" 0 ${end} section)
+      endif()
+    endforeach()
+    string(REGEX MATCHALL "\\.TP\n[0-9A-Z]+\n" entries "${section}")
+    string(REGEX REPLACE "(\\.TP|\n)" "" entries "${entries}")
+  endif()
+  set(${result} "${entries}" PARENT_SCOPE)
+endfunction()
+
 # A page names its program in its title, carries the sections of its --help
-# (the error numbers among them) and, where groff is there, formats without
-# a warning.
-function(check_manual_page page program)
+# with the same entries (the exit codes in every page; the run-time error
+# numbers in a judging program's page) and, where groff is there, formats
+# without a warning. `program_path` is the binary whose --help the page
+# must show.
+function(check_manual_page page program program_path)
   if(NOT EXISTS ${page})
     message(FATAL_ERROR "no manual page ${page}")
   endif()
@@ -23,6 +69,28 @@ function(check_manual_page page program)
   if(NOT text MATCHES "\n\\.SH NAME\n${program} \\\\- ")
     message(FATAL_ERROR "${page}: no name line")
   endif()
+
+  execute_process(COMMAND ${program_path} --help RESULT_VARIABLE result OUTPUT_VARIABLE help)
+  if(NOT result EQUAL 0)
+    message(FATAL_ERROR "${program_path} --help gave ${result}")
+  endif()
+  set(sections "Коди завершення")
+  list(FIND judging_programs ${program} judging_index)
+  if(NOT judging_index EQUAL -1)
+    list(APPEND sections "Номери помилок виконання")
+  endif()
+  foreach(section IN LISTS sections)
+    help_section_entries("${help}" "${section}" help_entries)
+    page_section_entries("${text}" "${section}" page_entries)
+    if(help_entries STREQUAL "")
+      message(FATAL_ERROR "${program} --help has no entries under \"${section}:\":\n${help}")
+    endif()
+    if(NOT page_entries STREQUAL help_entries)
+      message(FATAL_ERROR "${page}: the entries under \"${section}\" (${page_entries}) are not "
+                          "those of ${program} --help (${help_entries})")
+    endif()
+  endforeach()
+
   find_program(GROFF_EXECUTABLE groff)
   if(GROFF_EXECUTABLE)
     execute_process(COMMAND ${GROFF_EXECUTABLE} -k -man -Tutf8 -ww -z ${page}
@@ -31,4 +99,25 @@ function(check_manual_page page program)
       message(FATAL_ERROR "${page} does not format cleanly (${result}):\n${warnings}")
     endif()
   endif()
+endfunction()
+
+# An installed page: gzip'd without a file name or time stamp (gzip -9n, so
+# that every build of the same page gives the same bytes), and the page
+# within passes check_manual_page. It is unpacked into `scratch`.
+function(check_compressed_manual_page page program program_path scratch)
+  if(NOT EXISTS ${page})
+    message(FATAL_ERROR "no manual page ${page}")
+  endif()
+  # Magic, deflate, no flags (so no name), time stamp 0, best compression.
+  file(READ ${page} header LIMIT 9 HEX)
+  if(NOT header STREQUAL "1f8b08000000000002")
+    message(FATAL_ERROR "${page} is not gzip -9n output (header ${header})")
+  endif()
+  file(MAKE_DIRECTORY ${scratch})
+  set(unpacked ${scratch}/${program}.1)
+  execute_process(COMMAND gzip -dc ${page} OUTPUT_FILE ${unpacked} RESULT_VARIABLE result)
+  if(NOT result EQUAL 0)
+    message(FATAL_ERROR "gzip -dc ${page} failed (${result})")
+  endif()
+  check_manual_page(${unpacked} ${program} ${program_path})
 endfunction()

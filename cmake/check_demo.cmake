@@ -1,7 +1,15 @@
-# Test: the sample output in README.md is what examples/demo.sh shows. The
-# demo runs in a new session (setsid), so the checkers have no terminal and
-# do not wait; the lines that announce a key wait on a terminal are the only
-# ones the sample has beyond that run.
+# Test: the sample output in README.md is what examples/demo.sh shows on a
+# terminal. The demo runs in a new session (setsid), so the checkers have no
+# terminal and do not wait; what a terminal shows beyond that run is modelled
+# here, and nothing else may differ:
+# - the lines that announce a key wait, which the sample has and this run
+#   does not (they are taken out of the sample);
+# - the line end a judging program writes on a terminal when it ends with
+#   its last line open (abc_checker after a rejected answer): the demo's own
+#   line end after the run then leaves an empty line before "[... ended".
+#   Without a terminal the programs end their lines with CR LF, so an open
+#   last line is one whose LF before "[... ended" (the demo's own) follows
+#   neither CR nor LF; that LF gets a second one.
 #   cmake -DSOURCE_DIR=... -DBIN_DIR=... -DSCRATCH=... -P check_demo.cmake
 file(REMOVE_RECURSE ${SCRATCH})
 execute_process(COMMAND setsid -w sh ${SOURCE_DIR}/examples/demo.sh ${BIN_DIR} ${SCRATCH}
@@ -10,6 +18,9 @@ execute_process(COMMAND setsid -w sh ${SOURCE_DIR}/examples/demo.sh ${BIN_DIR} $
 if(NOT result EQUAL 0)
   message(FATAL_ERROR "demo.sh failed (${result}):\n${shown}")
 endif()
+string(REGEX REPLACE
+  "([^\r\n])\n(\\[(root_solver|root_checker|details_checker|abc_checker) ended with exit code)"
+  "\\1\n\n\\2" shown "${shown}")
 string(REPLACE "\r" "" shown "${shown}")
 
 file(READ ${SOURCE_DIR}/README.md readme)

@@ -1,6 +1,6 @@
 # Test: `cmake --install` of the build tree into an empty prefix gives every
 # program in bin/, executable and answering --version, and its manual page in
-# share/man/man1/. Run as
+# share/man/man1/, compressed. Run as
 #   cmake -DBUILD_DIR=... -DSCRATCH=... -DPROGRAMS=a,b -DMAN_PAGES=ON|OFF -P check_install.cmake
 include(${CMAKE_CURRENT_LIST_DIR}/check_common.cmake)
 
@@ -18,7 +18,7 @@ set(expected)
 foreach(program IN LISTS program_list)
   list(APPEND expected bin/${program})
   if(MAN_PAGES)
-    list(APPEND expected share/man/man1/${program}.1)
+    list(APPEND expected share/man/man1/${program}.1.gz)
   endif()
 endforeach()
 list(SORT expected)
@@ -33,6 +33,7 @@ foreach(program IN LISTS program_list)
     message(FATAL_ERROR "installed ${program} --version gave ${result}: ${version}")
   endif()
   if(MAN_PAGES)
-    check_manual_page(${prefix}/share/man/man1/${program}.1 ${program})
+    check_compressed_manual_page(${prefix}/share/man/man1/${program}.1.gz ${program}
+                                 ${prefix}/bin/${program} ${SCRATCH}/unpacked)
   endif()
 endforeach()

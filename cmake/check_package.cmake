@@ -1,5 +1,6 @@
 # Test: CPack makes a Debian package of the build tree whose listing holds
-# every program in usr/bin/ and its manual page in usr/share/man/man1/, and
+# every program in usr/bin/ and its manual page, compressed, in
+# usr/share/man/man1/ (and no page uncompressed), and
 # whose version is the project's. The package is made in a scratch folder,
 # never in the build folder itself.
 #   cmake -DBUILD_DIR=... -DSCRATCH=... -DPROGRAMS=a,b -DMAN_PAGES=ON|OFF -P check_package.cmake
@@ -34,7 +35,7 @@ endif()
 foreach(program IN LISTS program_list)
   set(wanted "-rwxr-xr-x [^\n]* \\./usr/bin/${program}\n")
   if(MAN_PAGES)
-    list(APPEND wanted "-rw-r--r-- [^\n]* \\./usr/share/man/man1/${program}\\.1\n")
+    list(APPEND wanted "-rw-r--r-- [^\n]* \\./usr/share/man/man1/${program}\\.1\\.gz\n")
   endif()
   foreach(entry IN LISTS wanted)
     if(NOT listing MATCHES "${entry}")
@@ -42,3 +43,6 @@ foreach(program IN LISTS program_list)
     endif()
   endforeach()
 endforeach()
+if(listing MATCHES "/man1/[^\n]*\\.1\n")
+  message(FATAL_ERROR "the package holds an uncompressed manual page:\n${listing}")
+endif()

@@ -1,6 +1,7 @@
 // --help, --version and the refusal of every other argument.
 #include "program_arguments.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -14,6 +15,7 @@
 namespace {
 
 constexpr int usage_exit_code = 64;
+constexpr int write_failure_exit_code = 1;
 constexpr int line_width = 78;
 constexpr int paragraph_indent = 2;
 constexpr int entry_text_column = 9;
@@ -24,6 +26,7 @@ constexpr char line_end_rule[] =
 
 constexpr char exit_codes[] =
     "  0      нормальне завершення, хоч би якими були вердикти\n"
+    "  1      довідку чи версію не вдалося записати у стандартний вивід\n"
     "  NNN    зупинка з помилкою виконання номер NNN (нижче); у стандартний вивід\n"
     "         іде рядок «Runtime error NNN at XXXX:XXXX.»\n"
     "  64     неправильний аргумент командного рядка; жоден файл не відкрито\n"
@@ -89,11 +92,12 @@ void print_help(const ProgramHelp& help) {
     std::fputs("\nНомери помилок виконання:\n", stdout);
     char entry[512];
     for (int i = 0; i < help.error_count; ++i) {
-        const RunTimeErrorMeaning* error = find_run_time_error_meaning(help.error_numbers[i]);
+        const ProgramErrorCause& cause = help.errors[i];
+        const RunTimeErrorMeaning* error = find_run_time_error_meaning(cause.number);
         if (error == nullptr) continue;
-        std::snprintf(entry, sizeof entry, "%s: %s", error->meaning, error->usual_cause);
+        std::snprintf(entry, sizeof entry, "%s: %s", error->meaning, cause.usual_cause);
         std::printf("%*s%-*u", paragraph_indent, "", entry_text_column - paragraph_indent,
-                    static_cast<unsigned>(error->number));
+                    static_cast<unsigned>(cause.number));
         write_wrapped(entry, entry_text_column, entry_text_column);
     }
 
@@ -103,17 +107,35 @@ void print_help(const ProgramHelp& help) {
                stdout);
 }
 
+// Ends the program after --help or --version. Output that never reached its
+// file (a full disk, a closed descriptor) must not pass for a success: the
+// failure gets one line on standard error and exit code 1, as with any tool.
+[[noreturn]] void end_after_output(const char* name) {
+    const bool flush_failed = std::fflush(stdout) != 0;
+    const int failure = errno;
+    if (flush_failed || std::ferror(stdout)) {
+        if (flush_failed) {
+            std::fprintf(stderr, "%s: не вдалося записати у стандартний вивід: %s\n", name,
+                         std::strerror(failure));
+        } else {
+            std::fprintf(stderr, "%s: не вдалося записати у стандартний вивід\n", name);
+        }
+        std::exit(write_failure_exit_code);
+    }
+    std::exit(0);
+}
+
 }  // namespace
 
 void check_program_arguments(int argc, char** argv, const ProgramHelp& help) {
     if (argc <= 1) return;
     if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
         print_help(help);
-        std::exit(0);
+        end_after_output(help.name);
     }
     if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
         std::printf("%s %s\n", help.name, JUDGING_PACKAGE_VERSION);
-        std::exit(0);
+        end_after_output(help.name);
     }
     std::fprintf(stderr, "%s не приймає аргументів; використання: %s [--help | --version]\n", help.name,
                  help.name);

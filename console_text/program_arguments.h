@@ -5,6 +5,14 @@
 
 #include <cstdint>
 
+// A run-time error number a program can stop with, and what usually brings
+// this program there: its own files and limits, since the same number comes
+// from different files in different programs.
+struct ProgramErrorCause {
+    uint8_t number;
+    const char* usual_cause;
+};
+
 // What --help shows of a program, in UTF-8. The parts every program shares
 // (the line-end rule, the exit codes, the options) are added by the layer,
 // and the meaning of each error number comes from the shared table.
@@ -13,14 +21,15 @@ struct ProgramHelp {
     const char* description;      // laid out by hand: the task, the files, the console; ends with '\n'
     const char* line_end_effect;  // one paragraph: what a file with LF line ends does to this program
     const char* limits;           // one paragraph
-    const uint8_t* error_numbers; // the run-time error numbers the program can stop with, ascending
+    const ProgramErrorCause* errors; // every run-time error number the program can stop with, ascending
     int error_count;
 };
 
 // Call first in main(), before anything opens a file or the console.
 // Without arguments it returns. --help prints the help to standard output
 // and --version the name and the package's version, both ending the
-// program with exit code 0; anything else writes a one-line usage message
+// program with exit code 0, or with exit code 1 and a line on standard
+// error when standard output would not take them; anything else writes a one-line usage message
 // to standard error and ends with exit code 64 (the usage code of
 // sysexits.h, which no run-time error number uses).
 void check_program_arguments(int argc, char** argv, const ProgramHelp& help);

@@ -1,15 +1,16 @@
 // What each run-time error number means, for the places where the jury looks
 // for it: the programs' --help, the manual pages and the jury tool. The
 // report of a stopped program shows the number only; this table is the one
-// place that explains it. Texts are UTF-8 Ukrainian.
+// place that explains it. What usually brings a program there depends on its
+// files, so each program names its own causes (ProgramHelp). Texts are UTF-8
+// Ukrainian.
 #pragma once
 
 #include <cstdint>
 
 struct RunTimeErrorMeaning {
     uint8_t number;
-    const char* meaning;       // what the number stands for
-    const char* usual_cause;   // what usually brings a program of this package there
+    const char* meaning;  // what the number stands for
 };
 
 // Every number a program of this package can stop with, in ascending order.

@@ -73,7 +73,20 @@ constexpr char help_description[] =
 
 // Opening SQROOT.DAT and creating SQROOT.SOL, reading and writing them, the
 // numbers of SQROOT.DAT, memory and the 16-bit limits of the number code.
-constexpr uint8_t help_error_numbers[] = {2, 3, 4, 5, 101, 106, 150, 162, 203, 215};
+constexpr ProgramErrorCause help_errors[] = {
+    {2, "немає SQROOT.DAT у поточній теці"},
+    {3, "символьне посилання на місці SQROOT.DAT чи SQROOT.SOL веде крізь щось, що не є текою"},
+    {4, "вичерпано межу відкритих файлів процесу або системи"},
+    {5, "немає прав на читання SQROOT.DAT чи на створення і запис SQROOT.SOL, або на місці "
+        "одного з них стоїть тека"},
+    {101, "диск заповнений або вичерпано дискову квоту під час запису SQROOT.SOL"},
+    {106, "у SQROOT.DAT там, де програма читає число (кількість тестів, N, D), стоїть щось інше"},
+    {150, "SQROOT.SOL створюється на файловій системі лише для читання"},
+    {162, "інша помилка введення-виведення, про яку повідомила система (збій диска, петля "
+          "символьних посилань на місці SQROOT.DAT чи SQROOT.SOL)"},
+    {203, "системі забракло пам'яті для чисел кореня"},
+    {215, "завелике D у SQROOT.DAT (при N=65535 від D=10919)"},
+};
 
 constexpr ProgramHelp program_help = {
     "root_solver",
@@ -82,8 +95,8 @@ constexpr ProgramHelp program_help = {
     "пропускається весь файл, і кожен тест дає рядок «0.».",
     "Кількість тестів, N і D — молодші 16 бітів прочитаного числа, без знака (0..65535). "
     "Для N = 65535 найбільше D, що завершується, — 10918.",
-    help_error_numbers,
-    sizeof help_error_numbers,
+    help_errors,
+    sizeof help_errors / sizeof help_errors[0],
 };
 
 }  // namespace

@@ -64,7 +64,14 @@ constexpr char help_description[] =
 
 // It only opens and reads ABC.SOL; its positions stay within 0..76, so the
 // 16-bit test above never stops it with 215.
-constexpr uint8_t help_error_numbers[] = {2, 3, 4, 5, 162};
+constexpr ProgramErrorCause help_errors[] = {
+    {2, "немає ABC.SOL у поточній теці"},
+    {3, "символьне посилання на місці ABC.SOL веде крізь щось, що не є текою"},
+    {4, "вичерпано межу відкритих файлів процесу або системи"},
+    {5, "немає прав на читання ABC.SOL, або на його місці стоїть тека"},
+    {162, "інша помилка введення-виведення, про яку повідомила система (збій диска, петля "
+          "символьних посилань на місці ABC.SOL)"},
+};
 
 constexpr ProgramHelp program_help = {
     "abc_checker",
@@ -72,8 +79,8 @@ constexpr ProgramHelp program_help = {
     "Рядок ABC.SOL, що закінчується лише LF, має 76 символів (LF — сімдесят шостий), тож "
     "правильну відповідь не прийнято.",
     "Читається не більше 100 символів першого рядка; прийнята відповідь має рівно 75.",
-    help_error_numbers,
-    sizeof help_error_numbers,
+    help_errors,
+    sizeof help_errors / sizeof help_errors[0],
 };
 
 }  // namespace

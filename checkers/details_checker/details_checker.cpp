@@ -184,7 +184,16 @@ constexpr char help_description[] =
 
 // Opening and reading DETAILS.ORI (DETAILS.SOL's failures are messages) and
 // its header numbers; this checker makes no range or overflow tests.
-constexpr uint8_t help_error_numbers[] = {2, 3, 4, 5, 106, 162};
+constexpr ProgramErrorCause help_errors[] = {
+    {2, "немає DETAILS.ORI у поточній теці"},
+    {3, "символьне посилання на місці DETAILS.ORI веде крізь щось, що не є текою"},
+    {4, "вичерпано межу відкритих файлів процесу або системи"},
+    {5, "немає прав на читання DETAILS.ORI, або на його місці стоїть тека"},
+    {106, "у DETAILS.ORI кількість тестів чи число в заголовку тесту (n, оптимальний час, бали) — "
+          "не число"},
+    {162, "інша помилка введення-виведення, про яку повідомила система (збій диска під час "
+          "читання DETAILS.ORI чи DETAILS.SOL, петля символьних посилань на місці DETAILS.ORI)"},
+};
 
 constexpr ProgramHelp program_help = {
     "details_checker",
@@ -195,8 +204,8 @@ constexpr ProgramHelp program_help = {
     "Рядок береться не довшим за 255 символів, решта пропускається. Числа — молодші 16 бітів "
     "прочитаного значення, без знака (0..65535); бали тесту в підсумку — молодші 8 бітів "
     "(0..255).",
-    help_error_numbers,
-    sizeof help_error_numbers,
+    help_errors,
+    sizeof help_errors / sizeof help_errors[0],
 };
 
 }  // namespace

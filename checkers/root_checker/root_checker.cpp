@@ -114,7 +114,17 @@ constexpr char help_description[] =
 
 // Opening and reading SQROOT.ORI (SQROOT.SOL's failures are messages), its
 // numbers, the 20 entries of the points table and the 16-bit sum.
-constexpr uint8_t help_error_numbers[] = {2, 3, 4, 5, 106, 162, 201, 215};
+constexpr ProgramErrorCause help_errors[] = {
+    {2, "немає SQROOT.ORI у поточній теці"},
+    {3, "символьне посилання на місці SQROOT.ORI веде крізь щось, що не є текою"},
+    {4, "вичерпано межу відкритих файлів процесу або системи"},
+    {5, "немає прав на читання SQROOT.ORI, або на його місці стоїть тека"},
+    {106, "у SQROOT.ORI кількість тестів чи бали тесту — не число"},
+    {162, "інша помилка введення-виведення, про яку повідомила система (збій диска під час "
+          "читання SQROOT.ORI чи SQROOT.SOL, петля символьних посилань на місці SQROOT.ORI)"},
+    {201, "у SQROOT.ORI більше 20 тестів, або кількість тестів чи бали тесту поза −32768..32767"},
+    {215, "сума балів поза −32768..32767"},
+};
 
 constexpr ProgramHelp program_help = {
     "root_checker",
@@ -124,8 +134,8 @@ constexpr ProgramHelp program_help = {
     "тест.",
     "Не більше 20 тестів (21-й — помилка виконання 201). Бали тесту, кількість тестів і сума "
     "балів — у межах −32768..32767. Довжина рядка відповіді не обмежена.",
-    help_error_numbers,
-    sizeof help_error_numbers,
+    help_errors,
+    sizeof help_errors / sizeof help_errors[0],
 };
 
 }  // namespace

@@ -14,7 +14,6 @@ TEST(RunTimeErrors, EveryEntryIsFoundByItsNumberInAscendingOrder) {
         previous = entry.number;
         EXPECT_EQ(find_run_time_error_meaning(entry.number), &entry);
         EXPECT_STRNE(entry.meaning, "");
-        EXPECT_STRNE(entry.usual_cause, "");
     }
 }
 

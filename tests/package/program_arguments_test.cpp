@@ -116,9 +116,26 @@ TEST_P(EachProgram, HelpAnswersOnStandardOutputAndLeavesTheFolderAsItWas) {
     }
 }
 
+// The names of the other programs and of the files only they use: what
+// the usual causes in this program's help must not mention.
+std::vector<std::string> foreign_names(const ProgramCase& program) {
+    std::vector<std::string> names;
+    for (const ProgramCase& other : program_cases()) {
+        if (other.name == program.name) continue;
+        names.push_back(other.name);
+        for (const auto& [file, bytes] : other.files) {
+            bool own = false;
+            for (const auto& [own_file, own_bytes] : program.files) own = own || own_file == file;
+            if (!own) names.push_back(file);
+        }
+    }
+    return names;
+}
+
 // Every number the program can stop with has its line, with the meaning
 // from the shared table, in the section of error numbers, and no other
-// number is there.
+// number is there. The causes are the program's own: no other program's
+// name and no file that only other programs use.
 TEST_P(EachProgram, HelpNamesEachErrorNumberTheProgramCanMeetWithItsMeaning) {
     const ProgramCase& program = GetParam();
     const ProgramRun run = run_without_terminal(program.path, make_scratch_folder(), {"--help"});
@@ -126,9 +143,13 @@ TEST_P(EachProgram, HelpNamesEachErrorNumberTheProgramCanMeetWithItsMeaning) {
     const size_t section = help.find("Номери помилок виконання:\n");
     ASSERT_NE(section, std::string::npos);
     const size_t section_end = help.find("\n\n", section);
+    const std::string section_text = help.substr(section, section_end - section);
+    for (const std::string& name : foreign_names(program)) {
+        EXPECT_EQ(section_text.find(name), std::string::npos) << name << " in\n" << section_text;
+    }
 
     std::vector<int> listed;
-    for (const std::string& line : lines_of(help.substr(section, section_end - section))) {
+    for (const std::string& line : lines_of(section_text)) {
         if (line.size() > 2 && line[0] == ' ' && line[1] == ' ' && std::isdigit(static_cast<unsigned char>(line[2]))) {
             const int number = std::stoi(line.substr(2));
             listed.push_back(number);
@@ -151,6 +172,28 @@ TEST_P(EachProgram, VersionNamesTheProgramAndThePackageVersion) {
     EXPECT_EQ(run.standard_output, std::string(program.name) + " " PACKAGE_VERSION "\n");
     EXPECT_EQ(run.standard_error, "");
     EXPECT_EQ(state_of(folder), before);
+}
+
+// Help or version text that cannot be written is a failure, never exit
+// code 0: a full device, and a standard output closed before the start.
+TEST_P(EachProgram, OutputThatCannotBeWrittenEndsWithExitCode1) {
+    const ProgramCase& program = GetParam();
+    const std::string failure_line = std::string(program.name) + ": не вдалося записати у стандартний вивід: ";
+    for (const char* option : {"--help", "--version"}) {
+        for (const char* redirection : {">/dev/full", ">&-"}) {
+            SCOPED_TRACE(std::string(option) + " " + redirection);
+            const std::string folder = folder_with_files(program);
+            const FolderState before = state_of(folder);
+
+            const ProgramRun run = run_without_terminal(
+                "/bin/sh", folder, {"-c", std::string("exec \"$0\" \"$1\" ") + redirection, program.path, option});
+
+            EXPECT_EQ(run.exit_code, 1);
+            EXPECT_EQ(run.standard_error.rfind(failure_line, 0), 0u) << run.standard_error;
+            EXPECT_EQ(lines_of(run.standard_error).size(), 1u) << run.standard_error;
+            EXPECT_EQ(state_of(folder), before);
+        }
+    }
 }
 
 // Whatever the words, the program refuses them before it opens anything:
