@@ -68,9 +68,15 @@ uint16_t open_descriptor_for_reading(TextFile& file, const char* name) {
         descriptor = open(name, O_RDONLY | O_CLOEXEC);
     } while (descriptor < 0 && errno == EINTR);
     if (descriptor < 0) return error_number_of(errno);
+    // A failed fstat leaves status unset, so only its errno is looked at.
     struct stat status;
-    if (fstat(descriptor, &status) != 0 || S_ISDIR(status.st_mode)) {
-        int failure = S_ISDIR(status.st_mode) ? EISDIR : errno;
+    int failure = 0;
+    if (fstat(descriptor, &status) != 0) {
+        failure = errno;
+    } else if (S_ISDIR(status.st_mode)) {
+        failure = EISDIR;
+    }
+    if (failure != 0) {
         close(descriptor);
         return error_number_of(failure);
     }
