@@ -213,12 +213,15 @@ void record_break(int) { break_pending = 1; }
 // root_solver's end on Ctrl-C (exit code 255) and on SIGTERM, SIGHUP and
 // SIGQUIT (the signal's own default action, taken when the handler
 // returns): its files keep their whole lines only. During a write operation
-// the end waits until the operation is done.
+// the end waits until the operation is done; a write to a file that waits
+// for room gives up at once, so that the operation is done within a moment.
 void end_at_once_on_signal(int signal_number) {
     if (output_busy) {
         deferred_end_signal = signal_number;
+        stop_waiting_on_output_files();
         return;
     }
+    stop_waiting_on_output_files();
     keep_whole_lines_of_open_files();
     if (signal_number == SIGINT) _exit(255);
     signal(signal_number, SIG_DFL);
@@ -426,7 +429,7 @@ void end_after_deferred_signal() {
     output_busy = 1;
     std::atomic_signal_fence(std::memory_order_seq_cst);
     const int signal_number = deferred_end_signal;
-    deferred_end_signal = 0;
+    stop_waiting_on_output_files();
     keep_whole_lines_of_open_files();
     if (signal_number != SIGINT) {
         signal(signal_number, SIG_DFL);

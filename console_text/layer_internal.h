@@ -16,6 +16,13 @@ extern volatile sig_atomic_t deferred_end_signal;
 // Ends the program for the signal that arrived during a write operation.
 [[noreturn]] void end_after_deferred_signal();
 
+// Async-signal-safe: from now on a write to a file open for writing that
+// would wait for room (a FIFO or a pipe whose reader does not read) returns
+// at once, whole or not at all, instead. For the ends by a signal, which
+// must come within a moment: a write waiting then would hold the end up for
+// ever, and the bytes it could not hand over are dropped.
+void stop_waiting_on_output_files();
+
 // In a checker, a Ctrl-C recorded and not yet taken ends the program here,
 // with the caret-C line; nothing happens otherwise. Called before every wait
 // on the system that a break must cut short: opening a file (a FIFO waits

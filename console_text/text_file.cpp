@@ -105,12 +105,15 @@ void count_handed_over(TextFile& file, uint32_t count) {
 }
 
 // Hands buffer[0, count) to the system; returns what write returned (-1
-// with errno on a failure). Safe in a signal handler.
+// with errno on a failure). A write a signal interrupts is tried again,
+// unless the signal ends the program: then the end comes first, as the
+// write may wait for ever (a FIFO whose reader does not read). Safe in a
+// signal handler.
 ssize_t write_buffer(TextFile& file, uint32_t count) {
     ssize_t written;
     do {
         written = write(file.descriptor, file.buffer, count);
-    } while (written < 0 && errno == EINTR);
+    } while (written < 0 && errno == EINTR && deferred_end_signal == 0);
     if (written > 0) count_handed_over(file, static_cast<uint32_t>(written));
     return written;
 }
@@ -118,6 +121,10 @@ ssize_t write_buffer(TextFile& file, uint32_t count) {
 // Hands the buffered output to the system (or to the screen). A disk that
 // takes fewer bytes than handed is full: error 101. What the system did not
 // take is dropped, so the stop does not hand it over a second time.
+//
+// A write that a signal ending the program cut short is no error: the end
+// is the signal's. The bytes not taken stay buffered, moved to the front,
+// so the end keeps the whole lines among them as at any other moment.
 void hand_over_output(TextFile& file) {
     if (file.position == 0) return;
     if (file.kind == FileKind::console) {
@@ -125,12 +132,22 @@ void hand_over_output(TextFile& file) {
         file.position = 0;
         return;
     }
-    const ssize_t written = write_buffer(file, file.position);
+    const uint32_t count = file.position;
+    const ssize_t written = write_buffer(file, count);
     const int failure = errno;
-    const bool all_taken = written >= 0 && static_cast<uint32_t>(written) == file.position;
+    const uint32_t taken = written > 0 ? static_cast<uint32_t>(written) : 0;
+    if (taken == count) {
+        file.position = 0;
+        return;
+    }
+    if (deferred_end_signal != 0) {
+        std::memmove(file.buffer, file.buffer + taken, count - taken);
+        file.position = count - taken;
+        end_after_deferred_signal();
+    }
     file.position = 0;
     if (written < 0) run_time_error(error_number_of(failure));
-    if (!all_taken) run_time_error(101);
+    run_time_error(101);
 }
 
 void begin_output(TextFile& file) {
@@ -411,6 +428,18 @@ void flush_open_files_quietly() {
         write_buffer(*file, file->position);
         file->position = 0;
     }
+}
+
+void stop_waiting_on_output_files() {
+    const int saved_errno = errno;
+    for (TextFile* file : open_output_files) {
+        if (file == nullptr) continue;
+        // The program opened the file itself, so the flag changes no other
+        // process's view of it.
+        const int flags = fcntl(file->descriptor, F_GETFL);
+        if (flags >= 0) fcntl(file->descriptor, F_SETFL, flags | O_NONBLOCK);
+    }
+    errno = saved_errno;
 }
 
 void keep_whole_lines_of_open_files() {
