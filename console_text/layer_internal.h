@@ -23,11 +23,15 @@ extern volatile sig_atomic_t deferred_end_signal;
 // ever, and the bytes it could not hand over are dropped.
 void stop_waiting_on_output_files();
 
-// In a checker, a Ctrl-C recorded and not yet taken ends the program here,
-// with the caret-C line; nothing happens otherwise. Called before every wait
-// on the system that a break must cut short: opening a file (a FIFO waits
-// for its other end) and refilling a read window.
-void take_pending_break();
+// Around every call that may wait on the system for as long as it takes
+// and that a break must cut short: opening a file (a FIFO waits for its
+// other end), refilling a read window, reading a key. In a checker, a
+// Ctrl-C recorded and not yet taken ends the program in
+// begin_wait_on_system, with the caret-C line; one that comes between the
+// two calls ends it in the SIGINT handler, so it cannot land just before
+// the wait and be lost in it. Neither touches errno.
+void begin_wait_on_system();
+void end_wait_on_system();
 
 // The layer's number for a failed system call's errno.
 uint8_t error_number_of(int system_error);

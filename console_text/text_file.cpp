@@ -64,8 +64,9 @@ uint16_t open_descriptor_for_reading(TextFile& file, const char* name) {
     // A FIFO without a writer blocks the open until Ctrl-C interrupts it.
     int descriptor;
     do {
-        take_pending_break();
+        begin_wait_on_system();
         descriptor = open(name, O_RDONLY | O_CLOEXEC);
+        end_wait_on_system();
     } while (descriptor < 0 && errno == EINTR);
     if (descriptor < 0) return error_number_of(errno);
     // A failed fstat leaves status unset, so only its errno is looked at.
@@ -218,8 +219,9 @@ uint16_t try_open_for_reading(TextFile& file, const char* name) {
 void create_for_writing(TextFile& file, const char* name) {
     int descriptor;
     do {
-        take_pending_break();
+        begin_wait_on_system();
         descriptor = open(name, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+        end_wait_on_system();
     } while (descriptor < 0 && errno == EINTR);
     if (descriptor < 0) run_time_error(error_number_of(errno));
     reset_file(file, FileMode::writing, descriptor);
@@ -247,8 +249,9 @@ int refill_read_buffer(TextFile& file) {
     // (/dev/zero) or a writer that never writes cannot hold it up.
     ssize_t received;
     do {
-        take_pending_break();
+        begin_wait_on_system();
         received = read(file.descriptor, file.buffer, read_block_size);
+        end_wait_on_system();
     } while (received < 0 && errno == EINTR);
     if (received < 0) {
         if (!file.reports_read_failure) run_time_error(error_number_of(errno));
