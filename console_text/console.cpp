@@ -128,16 +128,28 @@ constexpr uint8_t ansi_colour_of[8] = {0, 4, 2, 6, 1, 5, 3, 7};  // black blue g
 
 // The SGR sequence that shows attribute: the terminal's defaults for the
 // start attribute, otherwise foreground, background and blink in full.
+// Put together by hand, without the C library's formatting, because the
+// caret-C line of a break is shown from the SIGINT handler too.
 int append_attribute_sequence(char* out, uint8_t attribute) {
     if (attribute == start_attribute) {
         std::memcpy(out, "\x1b[0m", 4);
         return 4;
     }
-    int foreground = attribute & 0x0F;
-    int foreground_code = (foreground < 8 ? 30 : 90) + ansi_colour_of[foreground & 7];
-    int background_code = 40 + ansi_colour_of[(attribute >> 4) & 7];
-    return std::snprintf(out, 24, "\x1b[0;%d;%d%sm", foreground_code, background_code,
-                         (attribute & 0x80) ? ";5" : "");
+    const int foreground = attribute & 0x0F;
+    const int foreground_code = (foreground < 8 ? 30 : 90) + ansi_colour_of[foreground & 7];
+    const int background_code = 40 + ansi_colour_of[(attribute >> 4) & 7];
+    const char sequence[] = {'\x1b', '[', '0', ';',
+                             static_cast<char>('0' + foreground_code / 10), static_cast<char>('0' + foreground_code % 10),
+                             ';',
+                             static_cast<char>('0' + background_code / 10), static_cast<char>('0' + background_code % 10)};
+    int used = static_cast<int>(sizeof sequence);
+    std::memcpy(out, sequence, sizeof sequence);
+    if (attribute & 0x80) {
+        out[used++] = ';';
+        out[used++] = '5';
+    }
+    out[used++] = 'm';
+    return used;
 }
 
 int append_utf8(char* out, char32_t glyph) {
@@ -198,27 +210,61 @@ void show_bytes(const uint8_t* bytes, uint32_t count) {
     std::exit(exit_code);
 }
 
-// Ctrl-Break in a checker: waiting keys are dropped, the caret-C line is the
-// program's own (echo is off), and the program ends with exit code 255.
-[[noreturn]] void end_with_break() {
+// Set while the program waits on the system in a call a break must cut
+// short (see begin_wait_on_system).
+volatile sig_atomic_t waiting_on_system = 0;
+
+// Ctrl-Break in a checker, up to the exit: waiting keys are dropped, the
+// caret-C line is the program's own (echo is off), the output files keep
+// their whole lines. Async-signal-safe, as the SIGINT handler takes these
+// steps itself during a wait on the system: tcflush and write (show_bytes
+// formats by hand), write, fcntl and ftruncate for the files are
+// async-signal-safe calls, and neither the console's nor the files' state
+// is being changed by the program at that moment.
+void show_break_and_keep_whole_lines() {
     if (console.terminal >= 0) tcflush(console.terminal, TCIFLUSH);
     static const uint8_t caret_c[] = {'^', 'C', carriage_return, line_feed};
     show_bytes(caret_c, sizeof caret_c);
+    stop_waiting_on_output_files();
     keep_whole_lines_of_open_files();
+}
+
+// Ctrl-Break in a checker: the caret-C line, and the program ends with exit
+// code 255.
+[[noreturn]] void end_with_break() {
+    // From here a further Ctrl-C only waits: the end is under way.
+    waiting_on_system = 0;
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+    show_break_and_keep_whole_lines();
     end_program(255);
 }
 
-void record_break(int) { break_pending = 1; }
+// A Ctrl-C that finds the program waiting on the system ends it here and
+// now: it may have come after the last look at break_pending and before the
+// call began, which would then wait on unaware. Everything on this way is
+// async-signal-safe (restore_terminal is, and _exit, not exit). At any other
+// moment the break is recorded and taken at the next console write or wait.
+void record_break(int) {
+    if (waiting_on_system) {
+        show_break_and_keep_whole_lines();
+        restore_terminal();
+        _exit(255);
+    }
+    break_pending = 1;
+}
 
 // root_solver's end on Ctrl-C (exit code 255) and on SIGTERM, SIGHUP and
 // SIGQUIT (the signal's own default action, taken when the handler
 // returns): its files keep their whole lines only. During a write operation
-// the end waits until the operation is done.
+// the end waits until the operation is done; a write to a file that waits
+// for room gives up at once, so that the operation is done within a moment.
 void end_at_once_on_signal(int signal_number) {
     if (output_busy) {
         deferred_end_signal = signal_number;
+        stop_waiting_on_output_files();
         return;
     }
+    stop_waiting_on_output_files();
     keep_whole_lines_of_open_files();
     if (signal_number == SIGINT) _exit(255);
     signal(signal_number, SIG_DFL);
@@ -285,13 +331,14 @@ int read_following_byte() {
     return byte;
 }
 
-// Blocks for one byte. The SIGINT handler is installed without SA_RESTART, so
-// Ctrl-C interrupts the read and the break ends the wait at once.
+// Blocks for one byte. A Ctrl-C during the read ends the program from its
+// handler.
 int read_key_byte() {
     for (;;) {
-        if (break_pending) end_with_break();
         unsigned char byte;
+        begin_wait_on_system();
         ssize_t received = read(console.terminal, &byte, 1);
+        end_wait_on_system();
         if (received == 1) return byte;
         if (received < 0 && errno == EINTR) continue;
         return -1;  // the terminal is gone: nothing can end the wait but this
@@ -426,7 +473,7 @@ void end_after_deferred_signal() {
     output_busy = 1;
     std::atomic_signal_fence(std::memory_order_seq_cst);
     const int signal_number = deferred_end_signal;
-    deferred_end_signal = 0;
+    stop_waiting_on_output_files();
     keep_whole_lines_of_open_files();
     if (signal_number != SIGINT) {
         signal(signal_number, SIG_DFL);
@@ -435,8 +482,17 @@ void end_after_deferred_signal() {
     _exit(255);
 }
 
-void take_pending_break() {
+void begin_wait_on_system() {
+    waiting_on_system = 1;
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+    // A break recorded before the flag was set is taken here; one that comes
+    // after it ends the program in the handler.
     if (break_pending) end_with_break();
+}
+
+void end_wait_on_system() {
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+    waiting_on_system = 0;
 }
 
 void set_text_color(uint8_t color) {

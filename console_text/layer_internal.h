@@ -16,11 +16,22 @@ extern volatile sig_atomic_t deferred_end_signal;
 // Ends the program for the signal that arrived during a write operation.
 [[noreturn]] void end_after_deferred_signal();
 
-// In a checker, a Ctrl-C recorded and not yet taken ends the program here,
-// with the caret-C line; nothing happens otherwise. Called before every wait
-// on the system that a break must cut short: opening a file (a FIFO waits
-// for its other end) and refilling a read window.
-void take_pending_break();
+// Async-signal-safe: from now on a write to a file open for writing that
+// would wait for room (a FIFO or a pipe whose reader does not read) returns
+// at once, whole or not at all, instead. For the ends by a signal, which
+// must come within a moment: a write waiting then would hold the end up for
+// ever, and the bytes it could not hand over are dropped.
+void stop_waiting_on_output_files();
+
+// Around every call that may wait on the system for as long as it takes
+// and that a break must cut short: opening a file (a FIFO waits for its
+// other end), refilling a read window, reading a key. In a checker, a
+// Ctrl-C recorded and not yet taken ends the program in
+// begin_wait_on_system, with the caret-C line; one that comes between the
+// two calls ends it in the SIGINT handler, so it cannot land just before
+// the wait and be lost in it. Neither touches errno.
+void begin_wait_on_system();
+void end_wait_on_system();
 
 // The layer's number for a failed system call's errno.
 uint8_t error_number_of(int system_error);

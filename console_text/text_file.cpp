@@ -64,13 +64,20 @@ uint16_t open_descriptor_for_reading(TextFile& file, const char* name) {
     // A FIFO without a writer blocks the open until Ctrl-C interrupts it.
     int descriptor;
     do {
-        take_pending_break();
+        begin_wait_on_system();
         descriptor = open(name, O_RDONLY | O_CLOEXEC);
+        end_wait_on_system();
     } while (descriptor < 0 && errno == EINTR);
     if (descriptor < 0) return error_number_of(errno);
+    // A failed fstat leaves status unset, so only its errno is looked at.
     struct stat status;
-    if (fstat(descriptor, &status) != 0 || S_ISDIR(status.st_mode)) {
-        int failure = S_ISDIR(status.st_mode) ? EISDIR : errno;
+    int failure = 0;
+    if (fstat(descriptor, &status) != 0) {
+        failure = errno;
+    } else if (S_ISDIR(status.st_mode)) {
+        failure = EISDIR;
+    }
+    if (failure != 0) {
         close(descriptor);
         return error_number_of(failure);
     }
@@ -99,12 +106,15 @@ void count_handed_over(TextFile& file, uint32_t count) {
 }
 
 // Hands buffer[0, count) to the system; returns what write returned (-1
-// with errno on a failure). Safe in a signal handler.
+// with errno on a failure). A write a signal interrupts is tried again,
+// unless the signal ends the program: then the end comes first, as the
+// write may wait for ever (a FIFO whose reader does not read). Safe in a
+// signal handler.
 ssize_t write_buffer(TextFile& file, uint32_t count) {
     ssize_t written;
     do {
         written = write(file.descriptor, file.buffer, count);
-    } while (written < 0 && errno == EINTR);
+    } while (written < 0 && errno == EINTR && deferred_end_signal == 0);
     if (written > 0) count_handed_over(file, static_cast<uint32_t>(written));
     return written;
 }
@@ -112,6 +122,10 @@ ssize_t write_buffer(TextFile& file, uint32_t count) {
 // Hands the buffered output to the system (or to the screen). A disk that
 // takes fewer bytes than handed is full: error 101. What the system did not
 // take is dropped, so the stop does not hand it over a second time.
+//
+// A write that a signal ending the program cut short is no error: the end
+// is the signal's. The bytes not taken stay buffered, moved to the front,
+// so the end keeps the whole lines among them as at any other moment.
 void hand_over_output(TextFile& file) {
     if (file.position == 0) return;
     if (file.kind == FileKind::console) {
@@ -119,12 +133,22 @@ void hand_over_output(TextFile& file) {
         file.position = 0;
         return;
     }
-    const ssize_t written = write_buffer(file, file.position);
+    const uint32_t count = file.position;
+    const ssize_t written = write_buffer(file, count);
     const int failure = errno;
-    const bool all_taken = written >= 0 && static_cast<uint32_t>(written) == file.position;
+    const uint32_t taken = written > 0 ? static_cast<uint32_t>(written) : 0;
+    if (taken == count) {
+        file.position = 0;
+        return;
+    }
+    if (deferred_end_signal != 0) {
+        std::memmove(file.buffer, file.buffer + taken, count - taken);
+        file.position = count - taken;
+        end_after_deferred_signal();
+    }
     file.position = 0;
     if (written < 0) run_time_error(error_number_of(failure));
-    if (!all_taken) run_time_error(101);
+    run_time_error(101);
 }
 
 void begin_output(TextFile& file) {
@@ -195,8 +219,9 @@ uint16_t try_open_for_reading(TextFile& file, const char* name) {
 void create_for_writing(TextFile& file, const char* name) {
     int descriptor;
     do {
-        take_pending_break();
+        begin_wait_on_system();
         descriptor = open(name, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+        end_wait_on_system();
     } while (descriptor < 0 && errno == EINTR);
     if (descriptor < 0) run_time_error(error_number_of(errno));
     reset_file(file, FileMode::writing, descriptor);
@@ -224,8 +249,9 @@ int refill_read_buffer(TextFile& file) {
     // (/dev/zero) or a writer that never writes cannot hold it up.
     ssize_t received;
     do {
-        take_pending_break();
+        begin_wait_on_system();
         received = read(file.descriptor, file.buffer, read_block_size);
+        end_wait_on_system();
     } while (received < 0 && errno == EINTR);
     if (received < 0) {
         if (!file.reports_read_failure) run_time_error(error_number_of(errno));
@@ -405,6 +431,18 @@ void flush_open_files_quietly() {
         write_buffer(*file, file->position);
         file->position = 0;
     }
+}
+
+void stop_waiting_on_output_files() {
+    const int saved_errno = errno;
+    for (TextFile* file : open_output_files) {
+        if (file == nullptr) continue;
+        // The program opened the file itself, so the flag changes no other
+        // process's view of it.
+        const int flags = fcntl(file->descriptor, F_GETFL);
+        if (flags >= 0) fcntl(file->descriptor, F_SETFL, flags | O_NONBLOCK);
+    }
+    errno = saved_errno;
 }
 
 void keep_whole_lines_of_open_files() {

@@ -4,6 +4,8 @@
 // without escape sequences.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <csignal>
 #include <string>
 #include <vector>
@@ -14,6 +16,7 @@ namespace {
 
 const std::string probe = CONSOLE_PROBE_PATH;
 const std::string job_shell = JOB_SHELL_PATH;
+const std::string wait_break_probe = WAIT_BREAK_PROBE_PATH;
 
 ProgramRun run_probe(int keys, const TerminalScript& script) {
     std::string folder = make_scratch_folder();
@@ -66,6 +69,28 @@ TEST(ConsoleSignals, TheTerminalIsPutBackBeforeTheSignalEndsTheProgram) {
         EXPECT_TRUE(run.waited_for_key);
         EXPECT_TRUE(run.terminal_modes_unchanged) << signal_number;
         expect_colours_reset_at_exit(run);
+    }
+}
+
+// A Ctrl-C that lands after the last look at a recorded break and just
+// before a call that waits on the system (the probe raises it there itself;
+// nothing is typed): the wait does not swallow it, the break ends the
+// program with the caret-C line and 255 and the terminal is put back.
+TEST(ConsoleSignals, CtrlCJustBeforeAWaitOnTheSystemStillEndsTheProgram) {
+    for (const char* way : {"open", "read", "key"}) {
+        SCOPED_TRACE(way);
+        const std::string folder = make_scratch_folder();
+        ASSERT_EQ(mkfifo((folder + "/WAIT.FIFO").c_str(), 0600), 0);
+        TerminalScript script;
+        script.arguments = {way};
+        script.act_after_ms = 60000;  // never: the run ends or is killed first
+        script.time_limit_ms = 10000;
+        const ProgramRun run = run_under_terminal(wait_break_probe, folder, script);
+        EXPECT_EQ(run.exit_code, 255);
+        EXPECT_EQ(run.standard_output, "");
+        EXPECT_EQ(run.standard_error, "");
+        EXPECT_EQ(plain_text(parse_terminal(run.terminal)), "^C\r\n");
+        EXPECT_TRUE(run.terminal_modes_unchanged);
     }
 }
 

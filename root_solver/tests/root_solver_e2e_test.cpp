@@ -5,6 +5,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -354,6 +355,50 @@ INSTANTIATE_TEST_SUITE_P(BySignal, RootSolverStopped, testing::Values(SIGINT, SI
                                  default: return std::string("SIGQUIT");
                              }
                          });
+
+// SQROOT.SOL a FIFO whose reader never reads: root_solver soon waits for
+// room for its next block. A signal still ends it at once, as that signal's
+// end, and what the reader was given is the start of the full run's
+// solution, so no buffer was handed over half-updated.
+TEST(RootSolverStoppedWhileWaiting, ForAReaderThatDoesNotRead) {
+    const std::string data = many_tests_data();
+    const SolverRun full = run_solver(data);
+    expect_normal_end(full);
+    for (const int signal_number : {SIGINT, SIGTERM, SIGHUP}) {
+        SCOPED_TRACE("signal " + std::to_string(signal_number));
+        const std::string folder = make_scratch_folder();
+        write_file(folder, "SQROOT.DAT", data);
+        const std::string fifo = folder + "/SQROOT.SOL";
+        ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+        const int reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+        ASSERT_GE(reader, 0);
+        const int capacity = fcntl(reader, F_GETPIPE_SZ);
+        ASSERT_GT(capacity, 0);
+        ASSERT_GT(full.solution.size(), static_cast<size_t>(capacity) * 2);
+        const pid_t child = start_solver_in(folder);
+        ASSERT_GT(child, 0);
+        // Full to within a block: the next block waits.
+        int queued = 0;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (queued + 128 <= capacity && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            ASSERT_EQ(ioctl(reader, FIONREAD, &queued), 0);
+        }
+        ASSERT_GT(queued + 128, capacity) << "the pipe never filled";
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        kill(child, signal_number);
+        const int status = wait_for_solver(child, 10000);
+        EXPECT_TRUE(is_end_by(status, signal_number)) << "status " << status;
+        EXPECT_EQ(read_file(folder, "standard_output"), "");
+        std::string given;
+        char block[4096];
+        ssize_t received;
+        while ((received = read(reader, block, sizeof block)) > 0) given.append(block, static_cast<size_t>(received));
+        close(reader);
+        EXPECT_GE(given.size(), static_cast<size_t>(queued));
+        EXPECT_TRUE(given == full.solution.substr(0, given.size())) << given.size() << " bytes";
+    }
+}
 
 // A file that can grow no further is a full disk: error 101, and the file
 // holds exactly the lines that fitted whole. Limits between two blocks of
