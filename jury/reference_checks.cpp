@@ -265,9 +265,20 @@ void read_time_row(Reading& r, TimeTable& table, int machine, bool file_ended) {
         table.time[machine - 1][detail - 1] = static_cast<uint16_t>(time.value);
         if (fault_noted) continue;
         std::string_view shown(reinterpret_cast<const char*>(field.bytes), field.length);
-        if (!closed) {
-            r.note(row_offset, "у рядку " + std::to_string(detail - 1) + " з " + std::to_string(n) +
-                                   " чисел: решту details_checker читає як 0");
+        if (!closed && fields.length != 0) {
+            // A row of 255 characters leaves no room for the comma that
+            // closes its last field, so that field is never taken.
+            std::string read_as_zero = detail == n                ? "його"
+                                       : detail + 1 == n          ? "його й поле " + std::to_string(n)
+                                                                  : "його й поля " + std::to_string(detail + 1) + ".." +
+                                                                        std::to_string(n);
+            r.note(row_offset, "поле " + std::to_string(detail) +
+                                   " доходить до межі в 255 символів і лишається не закритим комою: details_checker читає " +
+                                   read_as_zero + " як 0");
+            fault_noted = true;
+        } else if (!closed) {
+            r.note(row_offset, std::string(cut ? "у перших 255 символах рядка " : "у рядку ") + std::to_string(detail - 1) +
+                                   " з " + std::to_string(n) + " чисел: решту details_checker читає як 0");
             fault_noted = true;
         } else if (time.error_at != 0) {
             r.note(row_offset, "поле " + std::to_string(detail) + " «" + printable(shown) +

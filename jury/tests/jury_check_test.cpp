@@ -152,6 +152,34 @@ INSTANTIATE_TEST_SUITE_P(
         PlantedFault{"DetailsCountWrittenAsMinusOne", "DETAILS.ORI", "2\r\n3 2", "-1\r\n3 2", 1, "тобто 65535"}),
     [](const testing::TestParamInfo<PlantedFault>& info) { return std::string(info.param.name); });
 
+// A row that reaches the 255 characters details_checker keeps has no room
+// for the comma that closes its last field: that field reads as 0 however
+// many numbers the row shows.
+TEST(JuryCheck, RowsAtThe255CharacterLimitNameTheFieldLeftOpen) {
+    struct Case {
+        const char* name;
+        std::string row;  // in place of row 3 of test 1, "5,9,2"
+        std::string lines;
+    } cases[] = {
+        {"exactly 255", "5,9," + std::string(250, '0') + "2",
+         "DETAILS.ORI:5: поле 3 доходить до межі в 255 символів і лишається не закритим комою: details_checker читає його як 0\n"},
+        {"longer, open field", "5," + std::string(300, '0') + "9,2",
+         "DETAILS.ORI:5: рядок довший за 255 символів: details_checker бере лише перші 255\n"
+         "DETAILS.ORI:5: поле 2 доходить до межі в 255 символів і лишається не закритим комою: details_checker читає "
+         "його й поле 3 як 0\n"},
+        {"longer, fields closed", "5," + std::string(252, '0') + "," + std::string(50, '0') + "2",
+         "DETAILS.ORI:5: рядок довший за 255 символів: details_checker бере лише перші 255\n"
+         "DETAILS.ORI:5: у перших 255 символах рядка 2 з 3 чисел: решту details_checker читає як 0\n"},
+    };
+    for (const Case& c : cases) {
+        const std::string folder = make_scratch_folder();
+        write_file(folder, "DETAILS.ORI", replaced(good_details, "5,9,2", c.row));
+        JuryRun run = run_program(JURY_PATH, {"check"}, folder);
+        EXPECT_EQ(run.exit_code, 1) << c.name;
+        EXPECT_EQ(run.standard_output, c.lines) << c.name;
+    }
+}
+
 // A folder holding a copy of jury with only the given programs beside it,
 // each a copy of the real one or a script; PATH then leads nowhere.
 std::string jury_with(const std::vector<std::pair<std::string, std::string>>& scripts,
