@@ -157,11 +157,11 @@ void dry_run_sqroot(ReferenceSlot& reference, const fs::path& checker, const Scr
                     RunningPrograms& running) {
     fs::copy_file(reference.path, scratch.path() / "SQROOT.ORI");
     const ReferenceFacts& facts = reference.check.facts;
-    std::vector<int> expected;
-    if (facts.reference_count <= 20) {
-        expected.assign(facts.points.begin(), facts.points.end());
-        expected.resize(static_cast<size_t>(std::max(facts.reference_count, 0)), 0);
-    }
+    // Every test the count promises, those past the end of the file worth
+    // 0 as root_checker reads them; over 20 it stops at test 21, which the
+    // count's own line already says.
+    std::vector<int> expected(facts.points.begin(), facts.points.end());
+    expected.resize(static_cast<size_t>(std::max(facts.reference_count, 0)), 0);
     judge_dry_run(reference, run_unattended(checker, scratch.path(), checker_time_limit, &running), expected);
 }
 

@@ -81,7 +81,7 @@ struct PlantedFault {
     const char* name;
     const char* file;
     std::string from, to;  // the first `from` of the good file becomes `to`
-    int line;
+    int line;  // 0: a line-less problem, PATH: message
     const char* says;
 };
 
@@ -97,7 +97,9 @@ TEST_P(JuryCheckFault, IsReportedAtItsFileAndLine) {
     write_file(folder, fault.file, replaced(good_file(fault.file), fault.from, fault.to));
     JuryRun run = run_program(JURY_PATH, {"check", folder}, "/");
     EXPECT_EQ(run.exit_code, 1) << run.standard_error;
-    const std::string expected = folder + "/" + fault.file + ":" + std::to_string(fault.line) + ": ";
+    std::string expected = folder + "/" + fault.file;
+    if (fault.line != 0) expected.append(":").append(std::to_string(fault.line));
+    expected += ": ";
     bool found = false;
     for (size_t at = run.standard_output.find(expected); at != std::string::npos && !found;
          at = run.standard_output.find(expected, at + 1)) {
@@ -133,6 +135,8 @@ INSTANTIATE_TEST_SUITE_P(
         // SQROOT.ORI.
         PlantedFault{"MistypedDigit", "SQROOT.ORI", "255.9980468675", "255.9980468676", 5, "символі 14"},
         PlantedFault{"TwentyFirstTest", "SQROOT.ORI", "3\r\n10", "21\r\n10", 1, "201"},
+        PlantedFault{"TwentyFifthTestPastTheEnd", "SQROOT.ORI", "3\r\n10", "25\r\n10", 0,
+                     "на правильних відповідях: зараховано тестів 3 з 25"},
         PlantedFault{"CountBelowZero", "SQROOT.ORI", "3\r\n10", "-1\r\n10", 1, "жодного тесту"},
         PlantedFault{"CountDiffersFromData", "SQROOT.ORI", "3\r\n10", "2\r\n10", 1, "не дорівнює"},
         PlantedFault{"PointsOutside16Bits", "SQROOT.ORI", "30\r\n", "40000\r\n", 6, "−32768..32767"},
