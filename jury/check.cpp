@@ -186,9 +186,8 @@ void print_problem(const ReferenceProblem& problem) {
 
 int check_folder(const CheckOptions& options, InterruptionWatch& watch) {
     const fs::path folder = options.folder.value_or(fs::path("."));
-    std::error_code error;
-    if (!fs::is_directory(folder, error)) {
-        std::cerr << "jury check: теки «" << printable(folder.string(), 200) << "» немає\n";
+    if (std::optional<std::string> failure = folder_failure(folder)) {
+        std::cerr << "jury check: " << *failure << '\n';
         return exit_cannot_work;
     }
     ReferenceSlot slots[] = {

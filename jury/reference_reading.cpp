@@ -73,6 +73,18 @@ OpenReference OpenReference::open(const fs::path& path, std::string& failure) {
     return reference;
 }
 
+std::optional<std::string> folder_failure(const fs::path& folder) {
+    const std::string shown = "«" + printable(folder.string(), 200) + "»";
+    struct stat status;
+    if (folder.empty() || stat(folder.c_str(), &status) != 0) {
+        const int error = folder.empty() ? ENOENT : errno;
+        if (error == ENOENT || error == ENOTDIR) return "теки " + shown + " немає";
+        return "теку " + shown + " не вдається прочитати: " + system_reason(error);
+    }
+    if (!S_ISDIR(status.st_mode)) return shown + " не є текою";
+    return std::nullopt;
+}
+
 bool something_at(const fs::path& path) {
     struct stat status;
     return lstat(path.c_str(), &status) == 0;

@@ -45,6 +45,11 @@ private:
     std::unique_ptr<TextFile> file_;
 };
 
+// Why folder cannot be read as a folder of references, in the jury's words
+// ("теки «…» немає", "«…» не є текою"); none when it is a folder. An empty
+// name is a folder given, and no folder has it.
+std::optional<std::string> folder_failure(const std::filesystem::path& folder);
+
 // Whether anything at all stands at path (a dangling link included).
 bool something_at(const std::filesystem::path& path);
 

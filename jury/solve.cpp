@@ -89,8 +89,7 @@ int run_solve(const SolveOptions& options) {
         std::cout << abc_answer() << "\r\n";
         return exit_all_well;
     }
-    std::error_code error;
-    if (!fs::is_directory(folder, error)) return cannot_solve("теки «" + printable(folder.string(), 200) + "» немає");
+    if (std::optional<std::string> failure = folder_failure(folder)) return cannot_solve(*failure);
     try {
         return options.task == Task::sqroot ? solve_sqroot(options, folder) : solve_details(options, folder);
     } catch (const fs::filesystem_error& failure) {

@@ -262,7 +262,8 @@ TEST(JuryCheck, CannotWorkExitsWith2) {
         std::string jury;
         std::string says;
     } cases[] = {
-        {{"check", empty + "/missing"}, JURY_PATH, "немає"},
+        {{"check", empty + "/missing"}, JURY_PATH, "jury check: теки «" + empty + "/missing» немає\n"},
+        {{"check", folder + "/SQROOT.DAT"}, JURY_PATH, "jury check: «" + folder + "/SQROOT.DAT» не є текою\n"},
         {{"check", empty}, JURY_PATH, "немає жодного з файлів"},
         {{"check", "--bogus", folder}, JURY_PATH, "jury: "},
         {{"--bogus"}, JURY_PATH, "невідомий параметр або команда: --bogus"},
