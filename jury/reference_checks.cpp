@@ -373,7 +373,8 @@ void read_details_reference(Reading& r) {
             }
             r.note(header_offset, "оптимум " + std::to_string(read.optimum) +
                                       " не є найменшим можливим часом таблиці: найменший час " +
-                                      std::to_string(least.time) + ", його дає розклад «" + schedule + "»");
+                                      std::to_string(least.time) + ", його дає " +
+                                      (schedule.empty() ? "порожній розклад (деталей немає)" : "розклад «" + schedule + "»"));
         }
         r.facts.details_tests.push_back(std::move(read));
     }

@@ -145,6 +145,8 @@ INSTANTIATE_TEST_SUITE_P(
         PlantedFault{"AnswerNotDigitsPointDigits", "SQROOT.ORI", "128.00", "128,00", 7, "не має вигляду"},
         // DETAILS.ORI.
         PlantedFault{"WrongOptimum", "DETAILS.ORI", "2 4 20", "2 3 20", 6, "оптимум 3 не є найменшим можливим часом таблиці: найменший час 4, його дає розклад «1 2»"},
+        PlantedFault{"WrongOptimumOfNoDetails", "DETAILS.ORI", "2 4 20\r\n1,5\r\n3,4\r\n", "0 4 20\r\n", 6,
+                     "найменший час 0, його дає порожній розклад (деталей немає)"},
         PlantedFault{"PointsKeptAsLow8Bits", "DETAILS.ORI", "3 2 10", "3 2 300", 2, "тобто 44"},
         PlantedFault{"RowOneTimeShort", "DETAILS.ORI", "2,6,3", "2,6", 4, "2 з 3"},
         PlantedFault{"FieldNotANumber", "DETAILS.ORI", "5,9,2", "5,x,2", 5, "поле 2"},
