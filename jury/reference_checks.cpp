@@ -323,26 +323,29 @@ void read_details_reference(Reading& r) {
     for (int test = 1; test <= test_count; ++test) {
         NumberRead header[3];
         uint64_t header_offset = no_offset;
+        const bool ended_before = ended;
         for (NumberRead& number : header) {
             got = take_number(r, number, program);
             if (got == Got::not_a_number) return;
             if (got == Got::text_ended) {
-                if (!ended) note_file_ended(r, test, test_count, "відсутні тести й рядки details_checker читає як нулі");
                 ended = true;
                 number.value = 0;
                 number.offset = r.in.offset();
             }
             if (header_offset == no_offset) header_offset = number.offset;
         }
-        if (!ended) {
-            note_outside_16_bits(r, header[0], program);
-            note_outside_16_bits(r, header[1], program);
-            if (header[2].value < 0 || header[2].value > 255) {
-                r.note(header[2].offset, "бали " + std::to_string(header[2].value) +
-                                             " поза межами 0..255: details_checker зберігає лише молодші 8 бітів, тобто " +
-                                             std::to_string(static_cast<uint8_t>(header[2].value)));
-            }
-            pass_rest_of_number_line(r, program);
+        // Values past the end of the file read as 0, which is in range: the
+        // notes speak only of the values the file holds.
+        note_outside_16_bits(r, header[0], program);
+        note_outside_16_bits(r, header[1], program);
+        if (header[2].value < 0 || header[2].value > 255) {
+            r.note(header[2].offset, "бали " + std::to_string(header[2].value) +
+                                         " поза межами 0..255: details_checker зберігає лише молодші 8 бітів, тобто " +
+                                         std::to_string(static_cast<uint8_t>(header[2].value)));
+        }
+        if (!ended) pass_rest_of_number_line(r, program);
+        if (ended && !ended_before) {
+            note_file_ended(r, test, test_count, "відсутні тести й рядки details_checker читає як нулі");
         }
         DetailsTestRead read;
         read.detail_count = static_cast<uint16_t>(header[0].value);

@@ -153,6 +153,7 @@ INSTANTIATE_TEST_SUITE_P(
         PlantedFault{"FieldOutside16Bits", "DETAILS.ORI", "5,9,2", "5,9,65536", 5, "поле 3"},
         PlantedFault{"MoreFieldsThanDetails", "DETAILS.ORI", "5,9,2", "5,9,2,8", 5, "більше 3 чисел"},
         PlantedFault{"HeaderValueOutside16Bits", "DETAILS.ORI", "3 2 10", "3 65538 10", 2, "тобто 2"},
+        PlantedFault{"FileEndsInsideAHeader", "DETAILS.ORI", "2 4 20\r\n1,5\r\n3,4\r\n", "2 70000\r\n", 6, "тобто 4464"},
         PlantedFault{"MoreThan50Details", "DETAILS.ORI", "2 4 20", "51 4 20", 6, "більша за 50"},
         PlantedFault{"MoreThan20Tests", "DETAILS.ORI", "2\r\n3 2", "21\r\n3 2", 1, "більша за 20"},
         PlantedFault{"DetailsCountWrittenAsMinusOne", "DETAILS.ORI", "2\r\n3 2", "-1\r\n3 2", 1, "тобто 65535"}),
