@@ -46,27 +46,51 @@ std::string kind_of(mode_t mode) {
     return "не звичайний файл";
 }
 
+std::string not_a_file(mode_t mode) { return "на місці файлу стоїть " + kind_of(mode) + ", а не звичайний файл"; }
+
 }  // namespace
 
 OpenReference OpenReference::open(const fs::path& path, std::string& failure) {
     OpenReference reference;
+    // Whatever stands at path is opened without waiting (a FIFO without a
+    // writer, a device) and never as a controlling terminal, and then the
+    // descriptor itself is looked at: what is read is what was looked at,
+    // however the path changes meanwhile. The layer opens by name, so the
+    // descriptor is handed to it below.
+    int descriptor;
+    do {
+        descriptor = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    } while (descriptor < 0 && errno == EINTR);
+    if (descriptor < 0) {
+        const int error = errno;
+        struct stat status;
+        // A socket cannot be opened at all: say what stands there.
+        failure = stat(path.c_str(), &status) == 0 && !S_ISREG(status.st_mode)
+                      ? not_a_file(status.st_mode)
+                      : "не вдається прочитати: " + system_reason(error);
+        return reference;
+    }
     struct stat status;
-    if (stat(path.c_str(), &status) != 0) {
+    if (fstat(descriptor, &status) != 0) {
         failure = "не вдається прочитати: " + system_reason(errno);
+        ::close(descriptor);
         return reference;
     }
     if (!S_ISREG(status.st_mode)) {
-        failure = "на місці файлу стоїть " + kind_of(status.st_mode) + ", а не звичайний файл";
+        failure = not_a_file(status.st_mode);
+        ::close(descriptor);
         return reference;
     }
+    // Reads of a regular file never wait; the descriptor goes back to the
+    // blocking reads the layer is written for.
+    const int flags = fcntl(descriptor, F_GETFL);
+    if (flags >= 0) fcntl(descriptor, F_SETFL, flags & ~O_NONBLOCK);
+    // Made value-initialised, a TextFile is in the layer's state of a file
+    // just opened but for its mode and descriptor.
     auto file = std::make_unique<TextFile>();
-    uint16_t code = try_open_for_reading(*file, path.c_str());
-    if (code != 0) {
-        const RunTimeErrorMeaning* meaning = find_run_time_error_meaning(code);
-        failure = "не вдається відкрити: " + std::string(meaning ? meaning->meaning : "помилка системи") +
-                  " (" + std::to_string(code) + ")";
-        return reference;
-    }
+    file->mode = FileMode::reading;
+    file->kind = FileKind::disk;
+    file->descriptor = descriptor;
     file->reports_read_failure = true;
     file->read_failure = 0;
     reference.file_ = std::move(file);

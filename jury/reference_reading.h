@@ -36,9 +36,11 @@ public:
     // Bytes of the file consumed so far.
     uint64_t offset() const;
 
-    // Opens path when it is a regular file, checked before opening so that
-    // a FIFO in a file's place is never waited on. On failure the result is
-    // closed and failure says why, in the jury's words.
+    // Opens path when it is a regular file: opened without waiting and then
+    // looked at through its descriptor, so that a FIFO or a device in a
+    // file's place, even one swapped in at the last moment, is never waited
+    // on. On failure the result is closed and failure says why, in the
+    // jury's words.
     static OpenReference open(const std::filesystem::path& path, std::string& failure);
 
 private:
