@@ -3,6 +3,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <fstream>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -95,6 +96,28 @@ OpenReference OpenReference::open(const fs::path& path, std::string& failure) {
     file->read_failure = 0;
     reference.file_ = std::move(file);
     return reference;
+}
+
+bool copy_reference(const fs::path& from, const fs::path& to, std::string& failure) {
+    OpenReference in = OpenReference::open(from, failure);
+    if (!in.is_open()) return false;
+    std::ofstream out(to, std::ios::binary);
+    TextFile& file = in.file();
+    for (BufferedBytes window = buffered_bytes(file); window.count != 0 && out; window = buffered_bytes(file)) {
+        out.write(reinterpret_cast<const char*>(window.bytes), window.count);
+        consume_bytes(file, window.count);
+    }
+    out.close();
+    if (file.read_failure != 0) {
+        const RunTimeErrorMeaning* meaning = find_run_time_error_meaning(file.read_failure);
+        failure = "помилка читання файлу: " + std::string(meaning ? meaning->meaning : "збій пристрою");
+        return false;
+    }
+    if (!out) {
+        failure = "не вдається записати копію в тимчасову теку";
+        return false;
+    }
+    return true;
 }
 
 std::optional<std::string> folder_failure(const fs::path& folder) {

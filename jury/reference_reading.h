@@ -52,6 +52,12 @@ private:
 // name is a folder given, and no folder has it.
 std::optional<std::string> folder_failure(const std::filesystem::path& folder);
 
+// Copies the reference file at from, byte for byte, to a new file to (in a
+// scratch folder), opened as `OpenReference::open` opens it: whatever comes
+// to stand at from meanwhile, nothing is waited on. false when it cannot be
+// read or written whole; failure then says why.
+bool copy_reference(const std::filesystem::path& from, const std::filesystem::path& to, std::string& failure);
+
 // Whether anything at all stands at path (a dangling link included).
 bool something_at(const std::filesystem::path& path);
 
