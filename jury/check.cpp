@@ -91,11 +91,21 @@ uint64_t count_line_ends(const fs::path& file) {
 }
 
 
+// The reference's copy in a scratch folder, for a program to run on; a
+// file that cannot be copied now, though it was read, is a problem of its
+// own.
+bool copy_into(ReferenceSlot& slot, const fs::path& copy) {
+    std::string failure;
+    if (copy_reference(slot.path, copy, failure)) return true;
+    slot.more.push_back({slot.shown, 0, "копія для запуску " + std::string(slot.program) + ": " + failure});
+    return false;
+}
+
 // root_solver on a copy of SQROOT.DAT; its run-time error is a problem of
 // the test it stopped at. Its SQROOT.SOL stays in the scratch folder.
 void run_root_solver(ReferenceSlot& data, const fs::path& program, const ScratchFolder& scratch,
                      RunningPrograms& running) {
-    fs::copy_file(data.path, scratch.path() / "SQROOT.DAT");
+    if (!copy_into(data, scratch.path() / "SQROOT.DAT")) return;
     ProgramEnd end = run_unattended(program, scratch.path(), solver_time_limit, &running);
     if (end.kind == ProgramEnd::Kind::exited && end.exit_code == 0) return;
     // Each test's line is written whole before the next is read, so the
@@ -155,19 +165,19 @@ void judge_dry_run(ReferenceSlot& reference, const ProgramEnd& end, const std::v
 
 void dry_run_sqroot(ReferenceSlot& reference, const fs::path& checker, const ScratchFolder& scratch,
                     RunningPrograms& running) {
-    fs::copy_file(reference.path, scratch.path() / "SQROOT.ORI");
+    if (!copy_into(reference, scratch.path() / "SQROOT.ORI")) return;
     const ReferenceFacts& facts = reference.check.facts;
-    std::vector<int> expected;
-    if (facts.reference_count <= 20) {
-        expected.assign(facts.points.begin(), facts.points.end());
-        expected.resize(static_cast<size_t>(std::max(facts.reference_count, 0)), 0);
-    }
+    // Every test the count promises, those past the end of the file worth
+    // 0 as root_checker reads them; over 20 it stops at test 21, which the
+    // count's own line already says.
+    std::vector<int> expected(facts.points.begin(), facts.points.end());
+    expected.resize(static_cast<size_t>(std::max(facts.reference_count, 0)), 0);
     judge_dry_run(reference, run_unattended(checker, scratch.path(), checker_time_limit, &running), expected);
 }
 
 void dry_run_details(ReferenceSlot& reference, const fs::path& checker, const ScratchFolder& scratch,
                      RunningPrograms& running) {
-    fs::copy_file(reference.path, scratch.path() / "DETAILS.ORI");
+    if (!copy_into(reference, scratch.path() / "DETAILS.ORI")) return;
     const ReferenceFacts& facts = reference.check.facts;
     {
         std::ofstream answers(scratch.path() / "DETAILS.SOL", std::ios::binary);
@@ -186,9 +196,8 @@ void print_problem(const ReferenceProblem& problem) {
 
 int check_folder(const CheckOptions& options, InterruptionWatch& watch) {
     const fs::path folder = options.folder.value_or(fs::path("."));
-    std::error_code error;
-    if (!fs::is_directory(folder, error)) {
-        std::cerr << "jury check: теки «" << printable(folder.string(), 200) << "» немає\n";
+    if (std::optional<std::string> failure = folder_failure(folder)) {
+        std::cerr << "jury check: " << *failure << '\n';
         return exit_cannot_work;
     }
     ReferenceSlot slots[] = {

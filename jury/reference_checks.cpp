@@ -265,9 +265,20 @@ void read_time_row(Reading& r, TimeTable& table, int machine, bool file_ended) {
         table.time[machine - 1][detail - 1] = static_cast<uint16_t>(time.value);
         if (fault_noted) continue;
         std::string_view shown(reinterpret_cast<const char*>(field.bytes), field.length);
-        if (!closed) {
-            r.note(row_offset, "у рядку " + std::to_string(detail - 1) + " з " + std::to_string(n) +
-                                   " чисел: решту details_checker читає як 0");
+        if (!closed && fields.length != 0) {
+            // A row of 255 characters leaves no room for the comma that
+            // closes its last field, so that field is never taken.
+            std::string read_as_zero = detail == n                ? "його"
+                                       : detail + 1 == n          ? "його й поле " + std::to_string(n)
+                                                                  : "його й поля " + std::to_string(detail + 1) + ".." +
+                                                                        std::to_string(n);
+            r.note(row_offset, "поле " + std::to_string(detail) +
+                                   " доходить до межі в 255 символів і лишається не закритим комою: details_checker читає " +
+                                   read_as_zero + " як 0");
+            fault_noted = true;
+        } else if (!closed) {
+            r.note(row_offset, std::string(cut ? "у перших 255 символах рядка " : "у рядку ") + std::to_string(detail - 1) +
+                                   " з " + std::to_string(n) + " чисел: решту details_checker читає як 0");
             fault_noted = true;
         } else if (time.error_at != 0) {
             r.note(row_offset, "поле " + std::to_string(detail) + " «" + printable(shown) +
@@ -312,26 +323,29 @@ void read_details_reference(Reading& r) {
     for (int test = 1; test <= test_count; ++test) {
         NumberRead header[3];
         uint64_t header_offset = no_offset;
+        const bool ended_before = ended;
         for (NumberRead& number : header) {
             got = take_number(r, number, program);
             if (got == Got::not_a_number) return;
             if (got == Got::text_ended) {
-                if (!ended) note_file_ended(r, test, test_count, "відсутні тести й рядки details_checker читає як нулі");
                 ended = true;
                 number.value = 0;
                 number.offset = r.in.offset();
             }
             if (header_offset == no_offset) header_offset = number.offset;
         }
-        if (!ended) {
-            note_outside_16_bits(r, header[0], program);
-            note_outside_16_bits(r, header[1], program);
-            if (header[2].value < 0 || header[2].value > 255) {
-                r.note(header[2].offset, "бали " + std::to_string(header[2].value) +
-                                             " поза межами 0..255: details_checker зберігає лише молодші 8 бітів, тобто " +
-                                             std::to_string(static_cast<uint8_t>(header[2].value)));
-            }
-            pass_rest_of_number_line(r, program);
+        // Values past the end of the file read as 0, which is in range: the
+        // notes speak only of the values the file holds.
+        note_outside_16_bits(r, header[0], program);
+        note_outside_16_bits(r, header[1], program);
+        if (header[2].value < 0 || header[2].value > 255) {
+            r.note(header[2].offset, "бали " + std::to_string(header[2].value) +
+                                         " поза межами 0..255: details_checker зберігає лише молодші 8 бітів, тобто " +
+                                         std::to_string(static_cast<uint8_t>(header[2].value)));
+        }
+        if (!ended) pass_rest_of_number_line(r, program);
+        if (ended && !ended_before) {
+            note_file_ended(r, test, test_count, "відсутні тести й рядки details_checker читає як нулі");
         }
         DetailsTestRead read;
         read.detail_count = static_cast<uint16_t>(header[0].value);
@@ -362,7 +376,8 @@ void read_details_reference(Reading& r) {
             }
             r.note(header_offset, "оптимум " + std::to_string(read.optimum) +
                                       " не є найменшим можливим часом таблиці: найменший час " +
-                                      std::to_string(least.time) + ", його дає розклад «" + schedule + "»");
+                                      std::to_string(least.time) + ", його дає " +
+                                      (schedule.empty() ? "порожній розклад (деталей немає)" : "розклад «" + schedule + "»"));
         }
         r.facts.details_tests.push_back(std::move(read));
     }

@@ -3,6 +3,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <fstream>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -46,31 +47,89 @@ std::string kind_of(mode_t mode) {
     return "не звичайний файл";
 }
 
+std::string not_a_file(mode_t mode) { return "на місці файлу стоїть " + kind_of(mode) + ", а не звичайний файл"; }
+
 }  // namespace
 
 OpenReference OpenReference::open(const fs::path& path, std::string& failure) {
     OpenReference reference;
+    // Whatever stands at path is opened without waiting (a FIFO without a
+    // writer, a device) and never as a controlling terminal, and then the
+    // descriptor itself is looked at: what is read is what was looked at,
+    // however the path changes meanwhile. The layer opens by name, so the
+    // descriptor is handed to it below.
+    int descriptor;
+    do {
+        descriptor = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    } while (descriptor < 0 && errno == EINTR);
+    if (descriptor < 0) {
+        const int error = errno;
+        struct stat status;
+        // A socket cannot be opened at all: say what stands there.
+        failure = stat(path.c_str(), &status) == 0 && !S_ISREG(status.st_mode)
+                      ? not_a_file(status.st_mode)
+                      : "не вдається прочитати: " + system_reason(error);
+        return reference;
+    }
     struct stat status;
-    if (stat(path.c_str(), &status) != 0) {
+    if (fstat(descriptor, &status) != 0) {
         failure = "не вдається прочитати: " + system_reason(errno);
+        ::close(descriptor);
         return reference;
     }
     if (!S_ISREG(status.st_mode)) {
-        failure = "на місці файлу стоїть " + kind_of(status.st_mode) + ", а не звичайний файл";
+        failure = not_a_file(status.st_mode);
+        ::close(descriptor);
         return reference;
     }
+    // Reads of a regular file never wait; the descriptor goes back to the
+    // blocking reads the layer is written for.
+    const int flags = fcntl(descriptor, F_GETFL);
+    if (flags >= 0) fcntl(descriptor, F_SETFL, flags & ~O_NONBLOCK);
+    // Made value-initialised, a TextFile is in the layer's state of a file
+    // just opened but for its mode and descriptor.
     auto file = std::make_unique<TextFile>();
-    uint16_t code = try_open_for_reading(*file, path.c_str());
-    if (code != 0) {
-        const RunTimeErrorMeaning* meaning = find_run_time_error_meaning(code);
-        failure = "не вдається відкрити: " + std::string(meaning ? meaning->meaning : "помилка системи") +
-                  " (" + std::to_string(code) + ")";
-        return reference;
-    }
+    file->mode = FileMode::reading;
+    file->kind = FileKind::disk;
+    file->descriptor = descriptor;
     file->reports_read_failure = true;
     file->read_failure = 0;
     reference.file_ = std::move(file);
     return reference;
+}
+
+bool copy_reference(const fs::path& from, const fs::path& to, std::string& failure) {
+    OpenReference in = OpenReference::open(from, failure);
+    if (!in.is_open()) return false;
+    std::ofstream out(to, std::ios::binary);
+    TextFile& file = in.file();
+    for (BufferedBytes window = buffered_bytes(file); window.count != 0 && out; window = buffered_bytes(file)) {
+        out.write(reinterpret_cast<const char*>(window.bytes), window.count);
+        consume_bytes(file, window.count);
+    }
+    out.close();
+    if (file.read_failure != 0) {
+        const RunTimeErrorMeaning* meaning = find_run_time_error_meaning(file.read_failure);
+        failure = "помилка читання файлу: " + std::string(meaning ? meaning->meaning : "збій пристрою");
+        return false;
+    }
+    if (!out) {
+        failure = "не вдається записати копію в тимчасову теку";
+        return false;
+    }
+    return true;
+}
+
+std::optional<std::string> folder_failure(const fs::path& folder) {
+    const std::string shown = "«" + printable(folder.string(), 200) + "»";
+    struct stat status;
+    if (folder.empty() || stat(folder.c_str(), &status) != 0) {
+        const int error = folder.empty() ? ENOENT : errno;
+        if (error == ENOENT || error == ENOTDIR) return "теки " + shown + " немає";
+        return "теку " + shown + " не вдається прочитати: " + system_reason(error);
+    }
+    if (!S_ISDIR(status.st_mode)) return shown + " не є текою";
+    return std::nullopt;
 }
 
 bool something_at(const fs::path& path) {

@@ -36,14 +36,27 @@ public:
     // Bytes of the file consumed so far.
     uint64_t offset() const;
 
-    // Opens path when it is a regular file, checked before opening so that
-    // a FIFO in a file's place is never waited on. On failure the result is
-    // closed and failure says why, in the jury's words.
+    // Opens path when it is a regular file: opened without waiting and then
+    // looked at through its descriptor, so that a FIFO or a device in a
+    // file's place, even one swapped in at the last moment, is never waited
+    // on. On failure the result is closed and failure says why, in the
+    // jury's words.
     static OpenReference open(const std::filesystem::path& path, std::string& failure);
 
 private:
     std::unique_ptr<TextFile> file_;
 };
+
+// Why folder cannot be read as a folder of references, in the jury's words
+// ("теки «…» немає", "«…» не є текою"); none when it is a folder. An empty
+// name is a folder given, and no folder has it.
+std::optional<std::string> folder_failure(const std::filesystem::path& folder);
+
+// Copies the reference file at from, byte for byte, to a new file to (in a
+// scratch folder), opened as `OpenReference::open` opens it: whatever comes
+// to stand at from meanwhile, nothing is waited on. false when it cannot be
+// read or written whole; failure then says why.
+bool copy_reference(const std::filesystem::path& from, const std::filesystem::path& to, std::string& failure);
 
 // Whether anything at all stands at path (a dangling link included).
 bool something_at(const std::filesystem::path& path);

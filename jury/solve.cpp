@@ -32,9 +32,10 @@ int solve_in_scratch_folder(const SolveOptions& options, const fs::path& data, I
     std::optional<fs::path> solver = find_judging_program("root_solver");
     if (!solver) return cannot_solve("потрібна програма root_solver, але її немає ні поруч із jury, ні в PATH");
     std::string failure;
-    if (!OpenReference::open(data, failure).is_open()) return cannot_solve(shown(options, "SQROOT.DAT") + ": " + failure);
     ScratchFolder scratch;
-    fs::copy_file(data, scratch.path() / "SQROOT.DAT");
+    if (!copy_reference(data, scratch.path() / "SQROOT.DAT", failure)) {
+        return cannot_solve(shown(options, "SQROOT.DAT") + ": " + failure);
+    }
     ProgramEnd end = run_unattended(*solver, scratch.path(), std::chrono::milliseconds(30min), &watch.running());
     if (watch.interrupted()) return exit_cannot_work;
     if (end.kind != ProgramEnd::Kind::exited || end.exit_code != 0) {
@@ -89,8 +90,7 @@ int run_solve(const SolveOptions& options) {
         std::cout << abc_answer() << "\r\n";
         return exit_all_well;
     }
-    std::error_code error;
-    if (!fs::is_directory(folder, error)) return cannot_solve("теки «" + printable(folder.string(), 200) + "» немає");
+    if (std::optional<std::string> failure = folder_failure(folder)) return cannot_solve(*failure);
     try {
         return options.task == Task::sqroot ? solve_sqroot(options, folder) : solve_details(options, folder);
     } catch (const fs::filesystem_error& failure) {

@@ -81,7 +81,7 @@ struct PlantedFault {
     const char* name;
     const char* file;
     std::string from, to;  // the first `from` of the good file becomes `to`
-    int line;
+    int line;  // 0: a line-less problem, PATH: message
     const char* says;
 };
 
@@ -97,7 +97,9 @@ TEST_P(JuryCheckFault, IsReportedAtItsFileAndLine) {
     write_file(folder, fault.file, replaced(good_file(fault.file), fault.from, fault.to));
     JuryRun run = run_program(JURY_PATH, {"check", folder}, "/");
     EXPECT_EQ(run.exit_code, 1) << run.standard_error;
-    const std::string expected = folder + "/" + fault.file + ":" + std::to_string(fault.line) + ": ";
+    std::string expected = folder + "/" + fault.file;
+    if (fault.line != 0) expected.append(":").append(std::to_string(fault.line));
+    expected += ": ";
     bool found = false;
     for (size_t at = run.standard_output.find(expected); at != std::string::npos && !found;
          at = run.standard_output.find(expected, at + 1)) {
@@ -133,6 +135,8 @@ INSTANTIATE_TEST_SUITE_P(
         // SQROOT.ORI.
         PlantedFault{"MistypedDigit", "SQROOT.ORI", "255.9980468675", "255.9980468676", 5, "символі 14"},
         PlantedFault{"TwentyFirstTest", "SQROOT.ORI", "3\r\n10", "21\r\n10", 1, "201"},
+        PlantedFault{"TwentyFifthTestPastTheEnd", "SQROOT.ORI", "3\r\n10", "25\r\n10", 0,
+                     "на правильних відповідях: зараховано тестів 3 з 25"},
         PlantedFault{"CountBelowZero", "SQROOT.ORI", "3\r\n10", "-1\r\n10", 1, "жодного тесту"},
         PlantedFault{"CountDiffersFromData", "SQROOT.ORI", "3\r\n10", "2\r\n10", 1, "не дорівнює"},
         PlantedFault{"PointsOutside16Bits", "SQROOT.ORI", "30\r\n", "40000\r\n", 6, "−32768..32767"},
@@ -141,16 +145,47 @@ INSTANTIATE_TEST_SUITE_P(
         PlantedFault{"AnswerNotDigitsPointDigits", "SQROOT.ORI", "128.00", "128,00", 7, "не має вигляду"},
         // DETAILS.ORI.
         PlantedFault{"WrongOptimum", "DETAILS.ORI", "2 4 20", "2 3 20", 6, "оптимум 3 не є найменшим можливим часом таблиці: найменший час 4, його дає розклад «1 2»"},
+        PlantedFault{"WrongOptimumOfNoDetails", "DETAILS.ORI", "2 4 20\r\n1,5\r\n3,4\r\n", "0 4 20\r\n", 6,
+                     "найменший час 0, його дає порожній розклад (деталей немає)"},
         PlantedFault{"PointsKeptAsLow8Bits", "DETAILS.ORI", "3 2 10", "3 2 300", 2, "тобто 44"},
         PlantedFault{"RowOneTimeShort", "DETAILS.ORI", "2,6,3", "2,6", 4, "2 з 3"},
         PlantedFault{"FieldNotANumber", "DETAILS.ORI", "5,9,2", "5,x,2", 5, "поле 2"},
         PlantedFault{"FieldOutside16Bits", "DETAILS.ORI", "5,9,2", "5,9,65536", 5, "поле 3"},
         PlantedFault{"MoreFieldsThanDetails", "DETAILS.ORI", "5,9,2", "5,9,2,8", 5, "більше 3 чисел"},
         PlantedFault{"HeaderValueOutside16Bits", "DETAILS.ORI", "3 2 10", "3 65538 10", 2, "тобто 2"},
+        PlantedFault{"FileEndsInsideAHeader", "DETAILS.ORI", "2 4 20\r\n1,5\r\n3,4\r\n", "2 70000\r\n", 6, "тобто 4464"},
         PlantedFault{"MoreThan50Details", "DETAILS.ORI", "2 4 20", "51 4 20", 6, "більша за 50"},
         PlantedFault{"MoreThan20Tests", "DETAILS.ORI", "2\r\n3 2", "21\r\n3 2", 1, "більша за 20"},
         PlantedFault{"DetailsCountWrittenAsMinusOne", "DETAILS.ORI", "2\r\n3 2", "-1\r\n3 2", 1, "тобто 65535"}),
     [](const testing::TestParamInfo<PlantedFault>& info) { return std::string(info.param.name); });
+
+// A row that reaches the 255 characters details_checker keeps has no room
+// for the comma that closes its last field: that field reads as 0 however
+// many numbers the row shows.
+TEST(JuryCheck, RowsAtThe255CharacterLimitNameTheFieldLeftOpen) {
+    struct Case {
+        const char* name;
+        std::string row;  // in place of row 3 of test 1, "5,9,2"
+        std::string lines;
+    } cases[] = {
+        {"exactly 255", "5,9," + std::string(250, '0') + "2",
+         "DETAILS.ORI:5: поле 3 доходить до межі в 255 символів і лишається не закритим комою: details_checker читає його як 0\n"},
+        {"longer, open field", "5," + std::string(300, '0') + "9,2",
+         "DETAILS.ORI:5: рядок довший за 255 символів: details_checker бере лише перші 255\n"
+         "DETAILS.ORI:5: поле 2 доходить до межі в 255 символів і лишається не закритим комою: details_checker читає "
+         "його й поле 3 як 0\n"},
+        {"longer, fields closed", "5," + std::string(252, '0') + "," + std::string(50, '0') + "2",
+         "DETAILS.ORI:5: рядок довший за 255 символів: details_checker бере лише перші 255\n"
+         "DETAILS.ORI:5: у перших 255 символах рядка 2 з 3 чисел: решту details_checker читає як 0\n"},
+    };
+    for (const Case& c : cases) {
+        const std::string folder = make_scratch_folder();
+        write_file(folder, "DETAILS.ORI", replaced(good_details, "5,9,2", c.row));
+        JuryRun run = run_program(JURY_PATH, {"check"}, folder);
+        EXPECT_EQ(run.exit_code, 1) << c.name;
+        EXPECT_EQ(run.standard_output, c.lines) << c.name;
+    }
+}
 
 // A folder holding a copy of jury with only the given programs beside it,
 // each a copy of the real one or a script; PATH then leads nowhere.
@@ -230,7 +265,8 @@ TEST(JuryCheck, CannotWorkExitsWith2) {
         std::string jury;
         std::string says;
     } cases[] = {
-        {{"check", empty + "/missing"}, JURY_PATH, "немає"},
+        {{"check", empty + "/missing"}, JURY_PATH, "jury check: теки «" + empty + "/missing» немає\n"},
+        {{"check", folder + "/SQROOT.DAT"}, JURY_PATH, "jury check: «" + folder + "/SQROOT.DAT» не є текою\n"},
         {{"check", empty}, JURY_PATH, "немає жодного з файлів"},
         {{"check", "--bogus", folder}, JURY_PATH, "jury: "},
         {{"--bogus"}, JURY_PATH, "невідомий параметр або команда: --bogus"},

@@ -122,6 +122,10 @@ TEST(JurySolve, MissingReferenceExitsWith2) {
         EXPECT_EQ(run.standard_output, "") << task;
         EXPECT_NE(run.standard_error.find("jury solve: у теці немає"), std::string::npos) << run.standard_error;
     }
+    write_file(folder, "DETAILS.ORI", "0\r\n");
+    JuryRun file = run_program(JURY_PATH, {"solve", "details", "DETAILS.ORI"}, folder);
+    EXPECT_EQ(file.exit_code, 2);
+    EXPECT_EQ(file.standard_error, "jury solve: «DETAILS.ORI» не є текою\n");
     JuryRun unknown = run_program(JURY_PATH, {"solve", "roots"}, folder);
     EXPECT_EQ(unknown.exit_code, 2);
     EXPECT_EQ(unknown.standard_error, "jury: невідома задача «roots»: має бути abc, details, sqroot (довідка: jury --help)\n");
