@@ -216,6 +216,10 @@ uint16_t try_open_for_reading(TextFile& file, const char* name) {
     return open_descriptor_for_reading(file, name);
 }
 
+void adopt_descriptor_for_reading(TextFile& file, int descriptor) {
+    reset_file(file, FileMode::reading, descriptor);
+}
+
 void create_for_writing(TextFile& file, const char* name) {
     int descriptor;
     do {

@@ -53,6 +53,10 @@ struct TextFile {
 void open_for_reading(TextFile& file, const char* name);
 uint16_t try_open_for_reading(TextFile& file, const char* name);  // 0 or the error number
 void create_for_writing(TextFile& file, const char* name);
+// A descriptor its owner has already opened for reading and looked at (a
+// tool that must refuse a FIFO or a device before it reads): the file reads
+// it from then on as if it had been opened by name.
+void adopt_descriptor_for_reading(TextFile& file, int descriptor);
 void close_file(TextFile& file);
 
 // Refills the read buffer; returns the next byte, or -1 at the physical end.

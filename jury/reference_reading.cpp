@@ -56,8 +56,7 @@ OpenReference OpenReference::open(const fs::path& path, std::string& failure) {
     // Whatever stands at path is opened without waiting (a FIFO without a
     // writer, a device) and never as a controlling terminal, and then the
     // descriptor itself is looked at: what is read is what was looked at,
-    // however the path changes meanwhile. The layer opens by name, so the
-    // descriptor is handed to it below.
+    // however the path changes meanwhile. The layer then reads the descriptor.
     int descriptor;
     do {
         descriptor = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
@@ -86,12 +85,8 @@ OpenReference OpenReference::open(const fs::path& path, std::string& failure) {
     // blocking reads the layer is written for.
     const int flags = fcntl(descriptor, F_GETFL);
     if (flags >= 0) fcntl(descriptor, F_SETFL, flags & ~O_NONBLOCK);
-    // Made value-initialised, a TextFile is in the layer's state of a file
-    // just opened but for its mode and descriptor.
     auto file = std::make_unique<TextFile>();
-    file->mode = FileMode::reading;
-    file->kind = FileKind::disk;
-    file->descriptor = descriptor;
+    adopt_descriptor_for_reading(*file, descriptor);
     file->reports_read_failure = true;
     file->read_failure = 0;
     reference.file_ = std::move(file);
