@@ -202,6 +202,30 @@ bool write_output_file(const fs::path& path, void (*write)(std::ostream&, const 
     return !error;
 }
 
+// The reference file's bytes, to be copied beside each answer. It is opened
+// only when it is a regular file, so a FIFO or a device in its place is
+// refused instead of waited on or read without end.
+std::optional<std::string> reference_bytes(const fs::path& path, std::string& failure) {
+    std::string why;
+    OpenReference reference = OpenReference::open(path, why);
+    if (!reference.is_open()) {
+        failure = "немає файлу " + shown_path(path);
+        if (something_at(path)) failure += ": " + why;
+        return std::nullopt;
+    }
+    std::string bytes;
+    for (BufferedBytes window = buffered_bytes(reference.file()); window.count != 0;
+         window = buffered_bytes(reference.file())) {
+        bytes.append(reinterpret_cast<const char*>(window.bytes), window.count);
+        consume_bytes(reference.file(), window.count);
+    }
+    if (reference.file().read_failure != 0) {
+        failure = "не вдалося прочитати " + shown_path(path);
+        return std::nullopt;
+    }
+    return bytes;
+}
+
 // The number of tests the checker will judge, as it reads it from the
 // reference's first number (through the layer's reader); no more than its
 // table of 20 can list. A count that is not a number gives none.
@@ -239,21 +263,14 @@ int run_judge(const JudgeOptions& options) {
     }
     if (!judging.files.reference_file.empty()) {
         fs::path reference = options.reference_folder / judging.files.reference_file;
-        std::ifstream in(reference, std::ios::binary);
-        if (!fs::is_regular_file(reference, error) || !in) {
-            say_error("немає файлу " + shown_path(reference));
+        std::string failure;
+        std::optional<std::string> bytes = reference_bytes(reference, failure);
+        if (!bytes) {
+            say_error(failure);
             return exit_cannot_work;
         }
-        std::ostringstream bytes;
-        bytes << in.rdbuf();
-        if (in.bad()) {
-            say_error("не вдалося прочитати " + shown_path(reference));
-            return exit_cannot_work;
-        }
-        judging.reference = bytes.str();
-    }
-    if (!judging.files.reference_file.empty()) {
-        judging.test_columns = test_columns_of(options.task, options.reference_folder / judging.files.reference_file);
+        judging.reference = std::move(*bytes);
+        judging.test_columns = test_columns_of(options.task, reference);
     }
 
     for (const std::optional<fs::path>& output : {options.csv_file, options.json_file}) {

@@ -489,16 +489,21 @@ TEST(CannotWork, ExitsWithTwoAndWritesNothing) {
     const std::string contestant = folder_of(work, "alice");
     write_file(contestant, "SQROOT.SOL", right_sqroot_answer);
     const std::string empty = folder_of(work, "empty");
+    // Opening a FIFO for reading would wait for a writer that never comes.
+    const std::string fifo_reference = folder_of(work, "fifo_reference");
+    ASSERT_EQ(mkfifo((fifo_reference + "/SQROOT.ORI").c_str(), 0600), 0);
     const std::string lonely_jury = jury_beside(folder_of(work, "alone"), "", "");
 
     struct Case {
         std::string program;
         std::vector<std::string> arguments;
+        std::string says = "";  // a part of the error line, where it matters
     };
     const std::vector<Case> cases = {
         {jury, {"judge", "sqrt", reference, contestant}},
         {jury, {"judge", "sqroot", work + "/no_such_folder", contestant}},
         {jury, {"judge", "sqroot", empty, contestant}},
+        {jury, {"judge", "sqroot", fifo_reference, contestant}, "канал FIFO"},
         {jury, {"judge", "details", reference, contestant}},
         {jury, {"judge", "abc", work + "/no_such_folder", contestant}},
         {jury, {"judge", "sqroot", reference}},
@@ -514,10 +519,11 @@ TEST(CannotWork, ExitsWithTwoAndWritesNothing) {
         std::string shown;
         for (const std::string& word : bad.arguments) shown += word + " ";
         SCOPED_TRACE(shown);
-        JuryRun run = run_program(bad.program, bad.arguments, work, {"PATH=/nonexistent"});
+        JuryRun run = run_program(bad.program, bad.arguments, work, {"PATH=/nonexistent"}, {}, 30000);
         EXPECT_EQ(run.exit_code, 2) << run.standard_error;
         EXPECT_EQ(run.standard_output, "");
         EXPECT_NE(run.standard_error, "");
+        EXPECT_NE(run.standard_error.find(bad.says), std::string::npos) << run.standard_error;
     }
     EXPECT_EQ(read_file(contestant, "SQROOT.SOL"), right_sqroot_answer);
     EXPECT_FALSE(file_exists(reference, "results.json"));
