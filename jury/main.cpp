@@ -158,6 +158,24 @@ const CLI::Validator positive_number(
     },
     "");
 
+// A byte count of --max-size: decimal digits only (no sign, which the
+// conversion to an unsigned number would wrap), at most largest_max_size.
+// Leading zeros are dropped, as CLI11 would read them as an octal number.
+const CLI::Validator byte_count(
+    [](std::string& text) -> std::string {
+        const bool digits = !text.empty() && text.find_first_not_of("0123456789") == std::string::npos;
+        const size_t first = text.find_first_not_of('0');
+        const std::string significant = first == std::string::npos ? "0" : text.substr(first);
+        const std::string largest = std::to_string(largest_max_size);
+        if (digits && (significant.size() < largest.size() ||
+                       (significant.size() == largest.size() && significant <= largest))) {
+            text = significant;
+            return {};
+        }
+        return "--max-size «" + printable(text, 40) + "»: має бути ціле число байтів від 0 до " + largest + " (1 GiB)";
+    },
+    "");
+
 // The text after the first ": " of a CLI11 message: what follows the name of
 // the argument it is about.
 std::string after_name(const std::string& message) {
@@ -253,8 +271,10 @@ int main(int argc, char** argv) {
     judge->add_option("--jobs", judge_options.jobs, "скільки перевірок водночас (типово кількість ядер)")
         ->type_name("N")
         ->check(positive_number);
-    judge->add_option("--max-size", judge_options.max_size, "найбільший розмір файлу відповіді в байтах (типово 64 MiB)")
-        ->type_name("БАЙТІВ");
+    judge->add_option("--max-size", judge_options.max_size,
+                      "найбільший розмір файлу відповіді в байтах, не більше 1073741824 (1 GiB); типово 64 MiB")
+        ->type_name("БАЙТІВ")
+        ->transform(byte_count);
     std::string csv_file, json_file;
     judge->add_option("--csv", csv_file, "записати таблицю у файл CSV")->type_name("ФАЙЛ");
     judge->add_option("--json", json_file, "записати результати у файл JSON")->type_name("ФАЙЛ");

@@ -510,6 +510,10 @@ TEST(CannotWork, ExitsWithTwoAndWritesNothing) {
         {jury, {"judge", "sqroot", reference, contestant, "--jobs", "0"}},
         {jury, {"judge", "sqroot", reference, contestant, "--line-ends", "lf"}},
         {jury, {"judge", "sqroot", reference, contestant, "--time-limit", "-1"}},
+        // Read as unsigned numbers, these would wrap round to no limit at all.
+        {jury, {"judge", "sqroot", reference, contestant, "--max-size", "-1"}, "--max-size"},
+        {jury, {"judge", "sqroot", reference, contestant, "--max-size", "18446744073709551616"}, "--max-size"},
+        {jury, {"judge", "sqroot", reference, contestant, "--max-size", "1073741825"}, "1073741824"},
         {jury, {"judge", "sqroot", reference, contestant, "--csv", contestant + "/SQROOT.SOL"}},
         {jury, {"judge", "sqroot", reference, contestant, "--json", reference + "/results.json"}},
         {jury, {"judge", "sqroot", reference, contestant, "--csv", "same", "--json", "same"}},
