@@ -534,6 +534,53 @@ TEST(CannotWork, ExitsWithTwoAndWritesNothing) {
     EXPECT_FALSE(file_exists(work, "same"));
 }
 
+// A failure of jury itself ends the whole run with exit code 2 and no table,
+// and nothing of it is left running or on disk; it is never a contestant's
+// empty total.
+TEST(CannotWork, NoScratchFolderStopsTheRunWithTwo) {
+    const std::string work = make_scratch_folder();
+    const std::string reference = folder_of(work, "reference");
+    write_file(reference, "SQROOT.ORI", sqroot_reference());
+    write_file(folder_of(work, "alice"), "SQROOT.SOL", right_sqroot_answer);
+    JuryRun run = run_program(jury, {"judge", "sqroot", reference, work + "/alice", "--csv", "r.csv"}, work,
+                              {"TMPDIR=" + work + "/no_such_folder"});
+    EXPECT_EQ(run.exit_code, 2) << run.standard_error;
+    EXPECT_EQ(run.standard_output, "");
+    EXPECT_NE(run.standard_error.find("не вдалося зробити тимчасову теку"), std::string::npos) << run.standard_error;
+    EXPECT_EQ(run.standard_error.find("No such"), std::string::npos) << run.standard_error;
+    EXPECT_FALSE(file_exists(work, "r.csv"));
+}
+
+TEST(CannotWork, AScratchFileThatCannotBeWrittenStopsTheCheckersStillRunning) {
+    const std::string work = make_scratch_folder();
+    const std::string temporary = folder_of(work, "tmp");
+    const std::string pids = work + "/checker_pids";
+    const std::string own_jury = jury_beside(work, "root_checker", "echo $$ >> '" + pids + "'\nexec sleep 60\n");
+    const std::string reference = folder_of(work, "reference");
+    write_file(reference, "SQROOT.ORI", sqroot_reference());
+    write_file(folder_of(work, "small"), "SQROOT.SOL", right_sqroot_answer);
+    // Past the file size limit below: its copy cannot be written.
+    write_file(folder_of(work, "large"), "SQROOT.SOL", right_sqroot_answer + std::string(8 << 20, '7'));
+    // With SIGXFSZ ignored, a write past the limit fails with EFBIG instead
+    // of ending jury; dash counts the limit in blocks of 512 bytes.
+    const auto started = std::chrono::steady_clock::now();
+    JuryRun run = run_program("/bin/sh",
+                              {"-c", "ulimit -f 256 && trap '' XFSZ && exec \"$@\"", "sh", own_jury, "judge", "sqroot",
+                               reference, work + "/small", work + "/large", "--jobs", "2", "--json", "r.json"},
+                              work, {"TMPDIR=" + temporary});
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(45)) << "the checker was not stopped";
+    EXPECT_EQ(run.exit_code, 2) << run.standard_error;
+    EXPECT_EQ(run.standard_output, "");
+    EXPECT_NE(run.standard_error.find("не вдалося записати"), std::string::npos) << run.standard_error;
+    EXPECT_NE(run.standard_error.find("завеликий"), std::string::npos) << run.standard_error;
+    EXPECT_FALSE(file_exists(work, "r.json"));
+    EXPECT_EQ(std::distance(fs::directory_iterator(temporary), fs::directory_iterator()), 0);
+    if (fs::exists(pids)) {
+        std::istringstream started_checkers(read_file(work, "checker_pids"));
+        for (pid_t pid; started_checkers >> pid;) EXPECT_NE(kill(pid, 0), 0) << "checker " << pid << " still runs";
+    }
+}
+
 // --- CSV and JSON -------------------------------------------------------------------------
 
 TEST(Results, CsvAndJsonHaveTheirShapeAndKeepTheOrderOfTheFolders) {
