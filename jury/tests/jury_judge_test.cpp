@@ -440,7 +440,11 @@ TEST(FailingChecker, KilledAtTheTimeLimitOrCrashingLeavesTheTotalEmpty) {
     }
 }
 
-TEST(Interruption, SigintKillsTheCheckersAndRemovesEveryScratchFolder) {
+// Ctrl-C and Ctrl-\ from the terminal.
+class Interruption : public testing::TestWithParam<int> {};
+
+TEST_P(Interruption, KillsTheCheckersAndRemovesEveryScratchFolder) {
+    const int signal_number = GetParam();
     const std::string work = make_scratch_folder();
     const std::string temporary = folder_of(work, "tmp");
     const std::string pids = work + "/checker_pids";
@@ -467,9 +471,9 @@ TEST(Interruption, SigintKillsTheCheckersAndRemovesEveryScratchFolder) {
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
         seen_running = scratch_count();
-        kill(jury_process, SIGINT);
+        kill(jury_process, signal_number);
     });
-    EXPECT_EQ(run.signal_number, SIGINT) << run.standard_error;
+    EXPECT_EQ(run.signal_number, signal_number) << run.standard_error;
     EXPECT_EQ(seen_running, 3);
     EXPECT_EQ(scratch_count(), 0);
     EXPECT_FALSE(file_exists(work, "r.csv"));
@@ -478,7 +482,11 @@ TEST(Interruption, SigintKillsTheCheckersAndRemovesEveryScratchFolder) {
     int count = 0;
     for (pid_t pid; started >> pid; ++count) EXPECT_NE(kill(pid, 0), 0) << "checker " << pid << " still runs";
     EXPECT_EQ(count, 3);
+    EXPECT_FALSE(file_exists(work, "core"));
 }
+
+INSTANTIATE_TEST_SUITE_P(BySignal, Interruption, testing::Values(SIGINT, SIGQUIT),
+                         [](const testing::TestParamInfo<int>& info) { return std::string(sigabbrev_np(info.param)); });
 
 // --- the tool cannot do its work -----------------------------------------------------
 
