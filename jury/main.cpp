@@ -278,8 +278,11 @@ int main(int argc, char** argv) {
         ->type_name("БАЙТІВ")
         ->transform(byte_count);
     std::string csv_file, json_file;
-    judge->add_option("--csv", csv_file, "записати таблицю у файл CSV")->type_name("ФАЙЛ");
-    judge->add_option("--json", json_file, "записати результати у файл JSON")->type_name("ФАЙЛ");
+    judge->add_option("--csv", csv_file, "записати таблицю у файл CSV; назва теки в ньому байт у байт")
+        ->type_name("ФАЙЛ");
+    judge->add_option("--json", json_file,
+                      "записати результати у файл JSON; байти назви теки, що не є UTF-8, в ньому стають U+FFFD")
+        ->type_name("ФАЙЛ");
 
     // Set last: a command made after it would take it over as its own.
     app.footer(overview);

@@ -338,7 +338,7 @@ TEST(Table, FolderNamesWithEscapeSequencesAndBadBytesShowAsText) {
     write_file(reference, "SQROOT.ORI", sqroot_reference());
     const std::vector<std::string> names = {"red\x1b[31mname", std::string("title\x1b]0;x\x07"), "bad\xff\xfe",
                                             "c1\xc2\x9b" "2J", "ok"};
-    std::vector<std::string> arguments = {"judge", "sqroot", reference, "--csv", "r.csv"};
+    std::vector<std::string> arguments = {"judge", "sqroot", reference, "--csv", "r.csv", "--json", "r.json"};
     for (const std::string& name : names) {
         write_file(folder_of(work, name), "SQROOT.SOL", right_sqroot_answer);
         arguments.push_back(work + "/" + name + "/");
@@ -354,6 +354,11 @@ TEST(Table, FolderNamesWithEscapeSequencesAndBadBytesShowAsText) {
     // CSV keeps the names exactly.
     const std::string csv = read_file(work, "r.csv");
     for (const std::string& name : names) EXPECT_NE(csv.find("\n" + name + ","), std::string::npos) << name;
+    // JSON stays valid UTF-8: what is not UTF-8 becomes U+FFFD.
+    std::vector<Row> rows = rows_of(read_json(work, "r.json"));
+    ASSERT_EQ(rows.size(), names.size());
+    EXPECT_EQ(rows[0].contestant, names[0]);
+    EXPECT_EQ(rows[2].contestant, "bad\ufffd\ufffd");
 }
 
 TEST(Table, IsAlignedByDisplayWidth) {
