@@ -222,7 +222,8 @@ bool is_inside(const fs::path& file, const fs::path& folder) {
 
 std::optional<std::string> refusal_of_output(const fs::path& output, const JudgeOptions& options) {
     std::error_code error;
-    fs::path whole = fs::weakly_canonical(fs::absolute(output), error);
+    fs::path whole = fs::absolute(output, error);
+    if (!error) whole = fs::weakly_canonical(whole, error);
     if (error) return "не вдалося визначити шлях " + shown_path(output);
     std::vector<fs::path> folders = options.contestant_folders;
     // ABC's reference folder holds nothing that jury reads.
@@ -333,8 +334,12 @@ int run_judge(const JudgeOptions& options) {
         judging.test_columns = test_columns_of(options.task, reference);
     }
 
-    for (const std::optional<fs::path>& output : {options.csv_file, options.json_file}) {
+    for (const auto& [option, output] : {std::pair("--csv", options.csv_file), {"--json", options.json_file}}) {
         if (!output) continue;
+        if (output->empty()) {
+            say_error(std::string(option) + ": порожня назва файлу");
+            return exit_cannot_work;
+        }
         if (std::optional<std::string> refusal = refusal_of_output(*output, options)) {
             say_error(*refusal);
             return exit_cannot_work;

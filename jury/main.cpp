@@ -243,7 +243,8 @@ int main(int argc, char** argv) {
     CheckOptions check_options;
     std::string check_folder;
     CLI::App* check = add_command(app, "check", "перевірити еталонні файли теки перед туром");
-    check->add_option("FOLDER", check_folder, "тека з еталонними файлами (типово поточна)")->type_name("");
+    CLI::Option* check_folder_given =
+        check->add_option("FOLDER", check_folder, "тека з еталонними файлами (типово поточна)")->type_name("");
 
     SolveOptions solve_options;
     std::string solve_folder, solve_task;
@@ -252,7 +253,8 @@ int main(int argc, char** argv) {
         ->required()
         ->type_name("")
         ->check(one_of(task_names, "а задача"));
-    solve->add_option("FOLDER", solve_folder, "тека з еталонними файлами (типово поточна)")->type_name("");
+    CLI::Option* solve_folder_given =
+        solve->add_option("FOLDER", solve_folder, "тека з еталонними файлами (типово поточна)")->type_name("");
 
     JudgeOptions judge_options;
     std::vector<std::string> contestant_folders;
@@ -278,11 +280,13 @@ int main(int argc, char** argv) {
         ->type_name("БАЙТІВ")
         ->transform(byte_count);
     std::string csv_file, json_file;
-    judge->add_option("--csv", csv_file, "записати таблицю у файл CSV; назва теки в ньому байт у байт")
-        ->type_name("ФАЙЛ");
-    judge->add_option("--json", json_file,
-                      "записати результати у файл JSON; байти назви теки, що не є UTF-8, в ньому стають U+FFFD")
-        ->type_name("ФАЙЛ");
+    CLI::Option* csv_given =
+        judge->add_option("--csv", csv_file, "записати таблицю у файл CSV; назва теки в ньому байт у байт")
+            ->type_name("ФАЙЛ");
+    CLI::Option* json_given =
+        judge->add_option("--json", json_file,
+                          "записати результати у файл JSON; байти назви теки, що не є UTF-8, в ньому стають U+FFFD")
+            ->type_name("ФАЙЛ");
 
     // Set last: a command made after it would take it over as its own.
     app.footer(overview);
@@ -299,19 +303,19 @@ int main(int argc, char** argv) {
     }
 
     if (*check) {
-        if (!check_folder.empty()) check_options.folder = check_folder;
+        if (check_folder_given->count() != 0) check_options.folder = check_folder;
         return run_check(check_options);
     }
     if (*solve) {
         solve_options.task = task_names.at(solve_task);
-        if (!solve_folder.empty()) solve_options.folder = solve_folder;
+        if (solve_folder_given->count() != 0) solve_options.folder = solve_folder;
         return run_solve(solve_options);
     }
     judge_options.task = task_names.at(judge_task);
     if (!line_ends.empty()) judge_options.line_ends = line_end_names.at(line_ends);
     judge_options.reference_folder = reference_folder;
     judge_options.contestant_folders.assign(contestant_folders.begin(), contestant_folders.end());
-    if (!csv_file.empty()) judge_options.csv_file = csv_file;
-    if (!json_file.empty()) judge_options.json_file = json_file;
+    if (csv_given->count() != 0) judge_options.csv_file = csv_file;
+    if (json_given->count() != 0) judge_options.json_file = json_file;
     return run_judge(judge_options);
 }

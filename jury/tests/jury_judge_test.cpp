@@ -530,6 +530,8 @@ TEST(CannotWork, ExitsWithTwoAndWritesNothing) {
         {jury, {"judge", "sqroot", reference, contestant, "--csv", contestant + "/SQROOT.SOL"}},
         {jury, {"judge", "sqroot", reference, contestant, "--json", reference + "/results.json"}},
         {jury, {"judge", "sqroot", reference, contestant, "--csv", "same", "--json", "same"}},
+        {jury, {"judge", "sqroot", reference, contestant, "--csv", ""}, "--csv"},
+        {jury, {"judge", "sqroot", reference, contestant, "--json", ""}, "--json"},
         {lonely_jury, {"judge", "sqroot", reference, contestant}},
     };
     for (const Case& bad : cases) {
