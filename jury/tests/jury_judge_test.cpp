@@ -7,7 +7,11 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 
 #include <csignal>
 #include <filesystem>
@@ -302,6 +306,25 @@ TEST(AnswerIntake, RefusedAndLfOnlyAnswersGetZeroAndTheirNoteWithoutAHang) {
         EXPECT_NE(joined(rows[k].notes).find(expected_notes[k - 1].second), std::string::npos) << joined(rows[k].notes);
     }
     EXPECT_EQ(read_file(work + "/lf_only", "SQROOT.SOL"), lf_only);
+}
+
+// The case above reaches a device through a symlink; this one puts the
+// device itself (/dev/null's numbers) in the answer's place.
+TEST(AnswerIntake, ACharacterDeviceIsNotOpened) {
+    const std::string work = make_scratch_folder();
+    const std::string reference = folder_of(work, "reference");
+    write_file(reference, "SQROOT.ORI", sqroot_reference());
+    const std::string device = folder_of(work, "device") + "/SQROOT.SOL";
+    if (mknod(device.c_str(), S_IFCHR | 0600, makedev(1, 3)) != 0) {
+        GTEST_SKIP() << "mknod is not permitted here: " << std::strerror(errno);
+    }
+    JuryRun run = run_program(jury, {"judge", "sqroot", reference, work + "/device", "--json", "r.json"}, work);
+    EXPECT_EQ(run.exit_code, 0) << run.standard_error;
+    std::vector<Row> rows = rows_of(read_json(work, "r.json"));
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].total, 0);
+    EXPECT_EQ(rows[0].tests, std::vector<int>(sqroot_points.size(), -1));
+    EXPECT_EQ(rows[0].notes, std::vector<std::string>{"SQROOT.SOL — файл пристрою, його не відкрито"});
 }
 
 TEST(AnswerIntake, LfOnlyRightAnswerGetsFullMarksWithCrlfAndKeepsItsFile) {
