@@ -3,6 +3,7 @@
 // symlink or a FIFO between the two looks is still refused without a wait.
 #include "answer_intake.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -64,6 +65,8 @@ std::string with_crlf_line_ends(std::string_view bytes) {
 AnswerIntake take_answer(const fs::path& contestant_folder, std::string_view file_name, std::uintmax_t max_size,
                          LineEnds line_ends) {
     AnswerIntake intake;
+    // Also keeps one byte past the limit within what a buffer can hold.
+    max_size = std::min(max_size, largest_max_size);
     struct stat folder_status;
     if (stat(contestant_folder.c_str(), &folder_status) != 0) {
         intake.refusal = errno == ENOENT ? "немає теки учасника" : system_failure("тека учасника", "відкрити", errno);
@@ -110,7 +113,10 @@ AnswerIntake take_answer(const fs::path& contestant_folder, std::string_view fil
                 intake.refusal = too_large(file_name, max_size);
                 return intake;
             }
-            bytes.resize(std::min<std::uintmax_t>(bytes.size() * 2, max_size + 1));
+            // Doubled, but to no more than one byte past the limit, which
+            // shows that the file is over it; bytes.size() is at least 1 and
+            // at most max_size here, so nothing wraps.
+            bytes.resize(bytes.size() + std::min<std::uintmax_t>(bytes.size(), max_size + 1 - bytes.size()));
         }
         ssize_t received = read(file.value, bytes.data() + filled, bytes.size() - filled);
         if (received < 0 && errno == EINTR) continue;

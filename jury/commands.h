@@ -28,6 +28,11 @@ int run_solve(const SolveOptions& options);
 
 enum class LineEnds { as_is, crlf };
 
+// The largest --max-size: every answer taken is held in memory, twice with
+// --line-ends crlf, once for each judging at a time; an answer of these tasks
+// is a few kilobytes.
+inline constexpr std::uintmax_t largest_max_size = std::uintmax_t{1} << 30;
+
 struct JudgeOptions {
     Task task = Task::sqroot;
     std::filesystem::path reference_folder;
@@ -35,7 +40,7 @@ struct JudgeOptions {
     LineEnds line_ends = LineEnds::as_is;
     double time_limit_seconds = 10;
     unsigned jobs = 0;  // 0: the number of cores
-    std::uintmax_t max_size = 64u << 20;
+    std::uintmax_t max_size = 64u << 20;  // at most largest_max_size
     std::optional<std::filesystem::path> csv_file;
     std::optional<std::filesystem::path> json_file;
 };

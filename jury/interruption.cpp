@@ -5,11 +5,12 @@
 #include <cstring>
 #include <iostream>
 #include <pthread.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 InterruptionWatch::InterruptionWatch() {
     sigemptyset(&signals_);
-    for (int signal_number : {SIGINT, SIGTERM, SIGHUP, SIGUSR1}) sigaddset(&signals_, signal_number);
+    for (int signal_number : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1}) sigaddset(&signals_, signal_number);
     pthread_sigmask(SIG_BLOCK, &signals_, &previous_mask_);
     watcher_ = std::thread([this] { watch(); });
 }
@@ -40,6 +41,12 @@ void InterruptionWatch::finish_if_interrupted() {
     std::cerr << "jury: перервано сигналом SIG" << (name != nullptr ? name : "?")
               << "; програми перевірки зупинено, тимчасові теки прибрано\n";
     std::cerr.flush();
+    // Ctrl-\ is a stop asked for, not a fault: no core file is left in the
+    // current folder, which may well be one of the jury's.
+    if (signal_number == SIGQUIT) {
+        struct rlimit no_core = {0, 0};
+        setrlimit(RLIMIT_CORE, &no_core);
+    }
     std::signal(signal_number, SIG_DFL);
     sigset_t only;
     sigemptyset(&only);

@@ -1,10 +1,10 @@
-// Ctrl-C, SIGTERM and SIGHUP while jury judges a room. The signals are
-// blocked in every thread and taken by one watching thread with sigwait; on
-// one of them it kills every running checker (they run in sessions of their
-// own, so the terminal's SIGINT never reaches them) and marks the run as
-// interrupted, so that no new checker starts. The judging threads then wind
-// down and their scratch folders go with them; finish() ends jury by the
-// same signal once that is done.
+// Ctrl-C, Ctrl-\ (SIGQUIT), SIGTERM and SIGHUP while jury judges a room.
+// The signals are blocked in every thread and taken by one watching thread
+// with sigwait; on one of them it kills every running checker (they run in
+// sessions of their own, so the terminal's signals never reach them) and
+// marks the run as interrupted, so that no new checker starts. The judging
+// threads then wind down and their scratch folders go with them; finish()
+// ends jury by the same signal once that is done.
 #pragma once
 
 #include <atomic>

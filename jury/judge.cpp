@@ -5,10 +5,12 @@
 // the table on standard output and, when asked, to CSV and JSON files.
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
+#include <fcntl.h>
 #include <iostream>
+#include <mutex>
 #include <sstream>
 #include <thread>
 #include <unistd.h>
@@ -28,6 +30,30 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// A failure of jury itself while judging (no scratch folder can be made or
+// filled): the run cannot give every contestant a fair judging, so it stops
+// as a whole, its checkers killed, and no table is written. The first
+// failure's message is the one told.
+class ToolFailure {
+public:
+    void report(std::string message, RunningPrograms& running) {
+        {
+            std::lock_guard lock(mutex_);
+            if (!message_) message_ = std::move(message);
+        }
+        happened_ = true;
+        running.end_all();
+    }
+    bool happened() const { return happened_.load(); }
+    // Only once the judging threads have ended.
+    const std::string& message() const { return *message_; }
+
+private:
+    std::mutex mutex_;
+    std::optional<std::string> message_;
+    std::atomic<bool> happened_{false};
+};
+
 // Everything the judging of one contestant needs, the same for the whole room.
 struct Judging {
     TaskFiles files;
@@ -37,6 +63,9 @@ struct Judging {
     int test_columns = 0;
     const JudgeOptions* options = nullptr;
     InterruptionWatch* watch = nullptr;
+    ToolFailure* failure = nullptr;
+
+    bool stopped() const { return watch->interrupted() || failure->happened(); }
 };
 
 void say_error(const std::string& text) { std::cerr << "jury: " << text << '\n'; }
@@ -106,11 +135,38 @@ void read_abc_report(const ProgramEnd& end, ContestantResult& result) {
     }
 }
 
-bool write_whole_file(const fs::path& path, std::string_view bytes) {
-    std::ofstream out(path, std::ios::binary);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    out.close();
-    return static_cast<bool>(out);
+// Why the system refused, in the jury's words.
+std::string system_reason(int error) {
+    switch (error) {
+        case ENOENT: return "такої теки немає";
+        case ENOTDIR: return "частина шляху не є текою";
+        case EACCES:
+        case EPERM: return "немає прав";
+        case ENOSPC: return "на диску немає місця";
+        case EDQUOT: return "вичерпано квоту диска";
+        case EROFS: return "файлова система лише для читання";
+        case EFBIG: return "файл завеликий для системи";
+        case EMFILE:
+        case ENFILE: return "забагато відкритих файлів";
+        default: return "помилка системи " + std::to_string(error);
+    }
+}
+
+// 0 when the whole of bytes is in the file, else the system's error number.
+int write_whole_file(const fs::path& path, std::string_view bytes) {
+    int file = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY, 0666);
+    if (file < 0) return errno;
+    while (!bytes.empty()) {
+        ssize_t written = write(file, bytes.data(), bytes.size());
+        if (written < 0 && errno == EINTR) continue;
+        if (written < 0) {
+            int error = errno;
+            close(file);
+            return error;
+        }
+        bytes.remove_prefix(static_cast<size_t>(written));
+    }
+    return close(file) == 0 || errno == EINTR ? 0 : errno;
 }
 
 ContestantResult judge_contestant(const Judging& judging, const fs::path& folder) {
@@ -129,17 +185,19 @@ ContestantResult judge_contestant(const Judging& judging, const fs::path& folder
         result.notes.push_back("рядки " + answer_name +
                                " закінчуються самим LF, а програма перевірки чекає CR LF (див. --line-ends crlf)");
     }
-    if (judging.watch->interrupted()) return result;
+    if (judging.stopped()) return result;
 
     try {
         ScratchFolder scratch;
-        bool written = write_whole_file(scratch.path() / answer_name, intake.bytes);
-        if (!judging.files.reference_file.empty()) {
-            written = written && write_whole_file(scratch.path() / judging.files.reference_file, judging.reference);
-        }
-        if (!written) {
-            result.notes.push_back("не вдалося записати файли в тимчасову теку " + shown_path(scratch.path()));
-            return result;
+        for (const auto& [name, bytes] : {std::pair<std::string_view, std::string_view>(answer_name, intake.bytes),
+                                          {judging.files.reference_file, judging.reference}}) {
+            if (name.empty()) continue;  // ABC has no reference file
+            if (int error = write_whole_file(scratch.path() / name, bytes); error != 0) {
+                judging.failure->report("не вдалося записати " + shown_path(scratch.path() / name) + ": " +
+                                            system_reason(error),
+                                        judging.watch->running());
+                return result;
+            }
         }
         // A limit of more than a year is as good as none, and keeps the
         // conversion to milliseconds in range.
@@ -149,7 +207,9 @@ ContestantResult judge_contestant(const Judging& judging, const fs::path& folder
         if (judging.task == Task::abc) read_abc_report(end, result);
         else read_test_report(end, result);
     } catch (const fs::filesystem_error& error) {
-        result.notes.push_back(std::string("не вдалося зробити тимчасову теку: ") + error.code().message());
+        judging.failure->report("не вдалося зробити тимчасову теку в " + shown_path(error.path1()) + ": " +
+                                    system_reason(error.code().value()),
+                                judging.watch->running());
     }
     return result;
 }
@@ -162,7 +222,8 @@ bool is_inside(const fs::path& file, const fs::path& folder) {
 
 std::optional<std::string> refusal_of_output(const fs::path& output, const JudgeOptions& options) {
     std::error_code error;
-    fs::path whole = fs::weakly_canonical(fs::absolute(output), error);
+    fs::path whole = fs::absolute(output, error);
+    if (!error) whole = fs::weakly_canonical(whole, error);
     if (error) return "не вдалося визначити шлях " + shown_path(output);
     std::vector<fs::path> folders = options.contestant_folders;
     // ABC's reference folder holds nothing that jury reads.
@@ -191,7 +252,7 @@ bool write_output_file(const fs::path& path, void (*write)(std::ostream&, const 
     if (descriptor < 0) return false;
     close(descriptor);
     std::error_code error;
-    if (!write_whole_file(temporary, text.str())) {
+    if (write_whole_file(temporary, text.str()) != 0) {
         fs::remove(temporary, error);
         return false;
     }
@@ -200,6 +261,30 @@ bool write_output_file(const fs::path& path, void (*write)(std::ostream&, const 
     fs::rename(temporary, path, error);
     if (error) fs::remove(temporary, error);
     return !error;
+}
+
+// The reference file's bytes, to be copied beside each answer. It is opened
+// only when it is a regular file, so a FIFO or a device in its place is
+// refused instead of waited on or read without end.
+std::optional<std::string> reference_bytes(const fs::path& path, std::string& failure) {
+    std::string why;
+    OpenReference reference = OpenReference::open(path, why);
+    if (!reference.is_open()) {
+        failure = "немає файлу " + shown_path(path);
+        if (something_at(path)) failure += ": " + why;
+        return std::nullopt;
+    }
+    std::string bytes;
+    for (BufferedBytes window = buffered_bytes(reference.file()); window.count != 0;
+         window = buffered_bytes(reference.file())) {
+        bytes.append(reinterpret_cast<const char*>(window.bytes), window.count);
+        consume_bytes(reference.file(), window.count);
+    }
+    if (reference.file().read_failure != 0) {
+        failure = "не вдалося прочитати " + shown_path(path);
+        return std::nullopt;
+    }
+    return bytes;
 }
 
 // The number of tests the checker will judge, as it reads it from the
@@ -239,25 +324,22 @@ int run_judge(const JudgeOptions& options) {
     }
     if (!judging.files.reference_file.empty()) {
         fs::path reference = options.reference_folder / judging.files.reference_file;
-        std::ifstream in(reference, std::ios::binary);
-        if (!fs::is_regular_file(reference, error) || !in) {
-            say_error("немає файлу " + shown_path(reference));
+        std::string failure;
+        std::optional<std::string> bytes = reference_bytes(reference, failure);
+        if (!bytes) {
+            say_error(failure);
             return exit_cannot_work;
         }
-        std::ostringstream bytes;
-        bytes << in.rdbuf();
-        if (in.bad()) {
-            say_error("не вдалося прочитати " + shown_path(reference));
-            return exit_cannot_work;
-        }
-        judging.reference = bytes.str();
-    }
-    if (!judging.files.reference_file.empty()) {
-        judging.test_columns = test_columns_of(options.task, options.reference_folder / judging.files.reference_file);
+        judging.reference = std::move(*bytes);
+        judging.test_columns = test_columns_of(options.task, reference);
     }
 
-    for (const std::optional<fs::path>& output : {options.csv_file, options.json_file}) {
+    for (const auto& [option, output] : {std::pair("--csv", options.csv_file), {"--json", options.json_file}}) {
         if (!output) continue;
+        if (output->empty()) {
+            say_error(std::string(option) + ": порожня назва файлу");
+            return exit_cannot_work;
+        }
         if (std::optional<std::string> refusal = refusal_of_output(*output, options)) {
             say_error(*refusal);
             return exit_cannot_work;
@@ -275,20 +357,26 @@ int run_judge(const JudgeOptions& options) {
     results.rows.resize(options.contestant_folders.size());
     {
         InterruptionWatch watch;
+        ToolFailure failure;
         judging.watch = &watch;
+        judging.failure = &failure;
         unsigned jobs = options.jobs != 0 ? options.jobs : std::max(1u, std::thread::hardware_concurrency());
         jobs = static_cast<unsigned>(std::min<size_t>(jobs, options.contestant_folders.size()));
         std::atomic<size_t> next{0};
         std::vector<std::thread> workers;
         for (unsigned k = 0; k < jobs; ++k) {
             workers.emplace_back([&] {
-                for (size_t row; !watch.interrupted() && (row = next++) < results.rows.size();) {
+                for (size_t row; !judging.stopped() && (row = next++) < results.rows.size();) {
                     results.rows[row] = judge_contestant(judging, options.contestant_folders[row]);
                 }
             });
         }
         for (std::thread& worker : workers) worker.join();
         watch.finish_if_interrupted();
+        if (failure.happened()) {
+            say_error(failure.message() + "; перевірку зупинено, таблиці немає");
+            return exit_cannot_work;
+        }
 
         write_table(std::cout, results);
         std::cout.flush();

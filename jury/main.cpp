@@ -52,7 +52,9 @@ const char* const overview =
     "     (програма перевірки зупинилася з помилкою виконання, аварійно\n"
     "     завершилася чи перевищила ліміт часу)\n"
     "  2  робота неможлива: немає теки чи файлу, хибний параметр,\n"
-    "     немає потрібної програми перевірки";
+    "     немає потрібної програми перевірки, не вдається зробити чи\n"
+    "     заповнити тимчасову теку (jury judge тоді зупиняє перевірку\n"
+    "     без таблиці)";
 
 const std::string options_group = "Параметри";
 constexpr size_t help_column = 30;
@@ -158,6 +160,24 @@ const CLI::Validator positive_number(
     },
     "");
 
+// A byte count of --max-size: decimal digits only (no sign, which the
+// conversion to an unsigned number would wrap), at most largest_max_size.
+// Leading zeros are dropped, as CLI11 would read them as an octal number.
+const CLI::Validator byte_count(
+    [](std::string& text) -> std::string {
+        const bool digits = !text.empty() && text.find_first_not_of("0123456789") == std::string::npos;
+        const size_t first = text.find_first_not_of('0');
+        const std::string significant = first == std::string::npos ? "0" : text.substr(first);
+        const std::string largest = std::to_string(largest_max_size);
+        if (digits && (significant.size() < largest.size() ||
+                       (significant.size() == largest.size() && significant <= largest))) {
+            text = significant;
+            return {};
+        }
+        return "--max-size «" + printable(text, 40) + "»: має бути ціле число байтів від 0 до " + largest + " (1 GiB)";
+    },
+    "");
+
 // The text after the first ": " of a CLI11 message: what follows the name of
 // the argument it is about.
 std::string after_name(const std::string& message) {
@@ -223,7 +243,8 @@ int main(int argc, char** argv) {
     CheckOptions check_options;
     std::string check_folder;
     CLI::App* check = add_command(app, "check", "перевірити еталонні файли теки перед туром");
-    check->add_option("FOLDER", check_folder, "тека з еталонними файлами (типово поточна)")->type_name("");
+    CLI::Option* check_folder_given =
+        check->add_option("FOLDER", check_folder, "тека з еталонними файлами (типово поточна)")->type_name("");
 
     SolveOptions solve_options;
     std::string solve_folder, solve_task;
@@ -232,7 +253,8 @@ int main(int argc, char** argv) {
         ->required()
         ->type_name("")
         ->check(one_of(task_names, "а задача"));
-    solve->add_option("FOLDER", solve_folder, "тека з еталонними файлами (типово поточна)")->type_name("");
+    CLI::Option* solve_folder_given =
+        solve->add_option("FOLDER", solve_folder, "тека з еталонними файлами (типово поточна)")->type_name("");
 
     JudgeOptions judge_options;
     std::vector<std::string> contestant_folders;
@@ -253,11 +275,18 @@ int main(int argc, char** argv) {
     judge->add_option("--jobs", judge_options.jobs, "скільки перевірок водночас (типово кількість ядер)")
         ->type_name("N")
         ->check(positive_number);
-    judge->add_option("--max-size", judge_options.max_size, "найбільший розмір файлу відповіді в байтах (типово 64 MiB)")
-        ->type_name("БАЙТІВ");
+    judge->add_option("--max-size", judge_options.max_size,
+                      "найбільший розмір файлу відповіді в байтах, не більше 1073741824 (1 GiB); типово 64 MiB")
+        ->type_name("БАЙТІВ")
+        ->transform(byte_count);
     std::string csv_file, json_file;
-    judge->add_option("--csv", csv_file, "записати таблицю у файл CSV")->type_name("ФАЙЛ");
-    judge->add_option("--json", json_file, "записати результати у файл JSON")->type_name("ФАЙЛ");
+    CLI::Option* csv_given =
+        judge->add_option("--csv", csv_file, "записати таблицю у файл CSV; назва теки в ньому байт у байт")
+            ->type_name("ФАЙЛ");
+    CLI::Option* json_given =
+        judge->add_option("--json", json_file,
+                          "записати результати у файл JSON; байти назви теки, що не є UTF-8, в ньому стають U+FFFD")
+            ->type_name("ФАЙЛ");
 
     // Set last: a command made after it would take it over as its own.
     app.footer(overview);
@@ -274,19 +303,19 @@ int main(int argc, char** argv) {
     }
 
     if (*check) {
-        if (!check_folder.empty()) check_options.folder = check_folder;
+        if (check_folder_given->count() != 0) check_options.folder = check_folder;
         return run_check(check_options);
     }
     if (*solve) {
         solve_options.task = task_names.at(solve_task);
-        if (!solve_folder.empty()) solve_options.folder = solve_folder;
+        if (solve_folder_given->count() != 0) solve_options.folder = solve_folder;
         return run_solve(solve_options);
     }
     judge_options.task = task_names.at(judge_task);
     if (!line_ends.empty()) judge_options.line_ends = line_end_names.at(line_ends);
     judge_options.reference_folder = reference_folder;
     judge_options.contestant_folders.assign(contestant_folders.begin(), contestant_folders.end());
-    if (!csv_file.empty()) judge_options.csv_file = csv_file;
-    if (!json_file.empty()) judge_options.json_file = json_file;
+    if (csv_given->count() != 0) judge_options.csv_file = csv_file;
+    if (json_given->count() != 0) judge_options.json_file = json_file;
     return run_judge(judge_options);
 }

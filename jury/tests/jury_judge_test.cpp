@@ -7,7 +7,11 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 
 #include <csignal>
 #include <filesystem>
@@ -304,6 +308,25 @@ TEST(AnswerIntake, RefusedAndLfOnlyAnswersGetZeroAndTheirNoteWithoutAHang) {
     EXPECT_EQ(read_file(work + "/lf_only", "SQROOT.SOL"), lf_only);
 }
 
+// The case above reaches a device through a symlink; this one puts the
+// device itself (/dev/null's numbers) in the answer's place.
+TEST(AnswerIntake, ACharacterDeviceIsNotOpened) {
+    const std::string work = make_scratch_folder();
+    const std::string reference = folder_of(work, "reference");
+    write_file(reference, "SQROOT.ORI", sqroot_reference());
+    const std::string device = folder_of(work, "device") + "/SQROOT.SOL";
+    if (mknod(device.c_str(), S_IFCHR | 0600, makedev(1, 3)) != 0) {
+        GTEST_SKIP() << "mknod is not permitted here: " << std::strerror(errno);
+    }
+    JuryRun run = run_program(jury, {"judge", "sqroot", reference, work + "/device", "--json", "r.json"}, work);
+    EXPECT_EQ(run.exit_code, 0) << run.standard_error;
+    std::vector<Row> rows = rows_of(read_json(work, "r.json"));
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].total, 0);
+    EXPECT_EQ(rows[0].tests, std::vector<int>(sqroot_points.size(), -1));
+    EXPECT_EQ(rows[0].notes, std::vector<std::string>{"SQROOT.SOL — файл пристрою, його не відкрито"});
+}
+
 TEST(AnswerIntake, LfOnlyRightAnswerGetsFullMarksWithCrlfAndKeepsItsFile) {
     const std::string work = make_scratch_folder();
     const std::string reference = folder_of(work, "reference");
@@ -338,7 +361,7 @@ TEST(Table, FolderNamesWithEscapeSequencesAndBadBytesShowAsText) {
     write_file(reference, "SQROOT.ORI", sqroot_reference());
     const std::vector<std::string> names = {"red\x1b[31mname", std::string("title\x1b]0;x\x07"), "bad\xff\xfe",
                                             "c1\xc2\x9b" "2J", "ok"};
-    std::vector<std::string> arguments = {"judge", "sqroot", reference, "--csv", "r.csv"};
+    std::vector<std::string> arguments = {"judge", "sqroot", reference, "--csv", "r.csv", "--json", "r.json"};
     for (const std::string& name : names) {
         write_file(folder_of(work, name), "SQROOT.SOL", right_sqroot_answer);
         arguments.push_back(work + "/" + name + "/");
@@ -354,6 +377,11 @@ TEST(Table, FolderNamesWithEscapeSequencesAndBadBytesShowAsText) {
     // CSV keeps the names exactly.
     const std::string csv = read_file(work, "r.csv");
     for (const std::string& name : names) EXPECT_NE(csv.find("\n" + name + ","), std::string::npos) << name;
+    // JSON stays valid UTF-8: what is not UTF-8 becomes U+FFFD.
+    std::vector<Row> rows = rows_of(read_json(work, "r.json"));
+    ASSERT_EQ(rows.size(), names.size());
+    EXPECT_EQ(rows[0].contestant, names[0]);
+    EXPECT_EQ(rows[2].contestant, "bad\ufffd\ufffd");
 }
 
 TEST(Table, IsAlignedByDisplayWidth) {
@@ -440,7 +468,11 @@ TEST(FailingChecker, KilledAtTheTimeLimitOrCrashingLeavesTheTotalEmpty) {
     }
 }
 
-TEST(Interruption, SigintKillsTheCheckersAndRemovesEveryScratchFolder) {
+// Ctrl-C and Ctrl-\ from the terminal.
+class Interruption : public testing::TestWithParam<int> {};
+
+TEST_P(Interruption, KillsTheCheckersAndRemovesEveryScratchFolder) {
+    const int signal_number = GetParam();
     const std::string work = make_scratch_folder();
     const std::string temporary = folder_of(work, "tmp");
     const std::string pids = work + "/checker_pids";
@@ -467,9 +499,9 @@ TEST(Interruption, SigintKillsTheCheckersAndRemovesEveryScratchFolder) {
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
         seen_running = scratch_count();
-        kill(jury_process, SIGINT);
+        kill(jury_process, signal_number);
     });
-    EXPECT_EQ(run.signal_number, SIGINT) << run.standard_error;
+    EXPECT_EQ(run.signal_number, signal_number) << run.standard_error;
     EXPECT_EQ(seen_running, 3);
     EXPECT_EQ(scratch_count(), 0);
     EXPECT_FALSE(file_exists(work, "r.csv"));
@@ -478,7 +510,11 @@ TEST(Interruption, SigintKillsTheCheckersAndRemovesEveryScratchFolder) {
     int count = 0;
     for (pid_t pid; started >> pid; ++count) EXPECT_NE(kill(pid, 0), 0) << "checker " << pid << " still runs";
     EXPECT_EQ(count, 3);
+    EXPECT_FALSE(file_exists(work, "core"));
 }
+
+INSTANTIATE_TEST_SUITE_P(BySignal, Interruption, testing::Values(SIGINT, SIGQUIT),
+                         [](const testing::TestParamInfo<int>& info) { return std::string(sigabbrev_np(info.param)); });
 
 // --- the tool cannot do its work -----------------------------------------------------
 
@@ -489,39 +525,98 @@ TEST(CannotWork, ExitsWithTwoAndWritesNothing) {
     const std::string contestant = folder_of(work, "alice");
     write_file(contestant, "SQROOT.SOL", right_sqroot_answer);
     const std::string empty = folder_of(work, "empty");
+    // Opening a FIFO for reading would wait for a writer that never comes.
+    const std::string fifo_reference = folder_of(work, "fifo_reference");
+    ASSERT_EQ(mkfifo((fifo_reference + "/SQROOT.ORI").c_str(), 0600), 0);
     const std::string lonely_jury = jury_beside(folder_of(work, "alone"), "", "");
 
     struct Case {
         std::string program;
         std::vector<std::string> arguments;
+        std::string says = "";  // a part of the error line, where it matters
     };
     const std::vector<Case> cases = {
         {jury, {"judge", "sqrt", reference, contestant}},
         {jury, {"judge", "sqroot", work + "/no_such_folder", contestant}},
         {jury, {"judge", "sqroot", empty, contestant}},
+        {jury, {"judge", "sqroot", fifo_reference, contestant}, "канал FIFO"},
         {jury, {"judge", "details", reference, contestant}},
         {jury, {"judge", "abc", work + "/no_such_folder", contestant}},
         {jury, {"judge", "sqroot", reference}},
         {jury, {"judge", "sqroot", reference, contestant, "--jobs", "0"}},
         {jury, {"judge", "sqroot", reference, contestant, "--line-ends", "lf"}},
         {jury, {"judge", "sqroot", reference, contestant, "--time-limit", "-1"}},
+        // Read as unsigned numbers, these would wrap round to no limit at all.
+        {jury, {"judge", "sqroot", reference, contestant, "--max-size", "-1"}, "--max-size"},
+        {jury, {"judge", "sqroot", reference, contestant, "--max-size", "18446744073709551616"}, "--max-size"},
+        {jury, {"judge", "sqroot", reference, contestant, "--max-size", "1073741825"}, "1073741824"},
         {jury, {"judge", "sqroot", reference, contestant, "--csv", contestant + "/SQROOT.SOL"}},
         {jury, {"judge", "sqroot", reference, contestant, "--json", reference + "/results.json"}},
         {jury, {"judge", "sqroot", reference, contestant, "--csv", "same", "--json", "same"}},
+        {jury, {"judge", "sqroot", reference, contestant, "--csv", ""}, "--csv"},
+        {jury, {"judge", "sqroot", reference, contestant, "--json", ""}, "--json"},
         {lonely_jury, {"judge", "sqroot", reference, contestant}},
     };
     for (const Case& bad : cases) {
         std::string shown;
         for (const std::string& word : bad.arguments) shown += word + " ";
         SCOPED_TRACE(shown);
-        JuryRun run = run_program(bad.program, bad.arguments, work, {"PATH=/nonexistent"});
+        JuryRun run = run_program(bad.program, bad.arguments, work, {"PATH=/nonexistent"}, {}, 30000);
         EXPECT_EQ(run.exit_code, 2) << run.standard_error;
         EXPECT_EQ(run.standard_output, "");
         EXPECT_NE(run.standard_error, "");
+        EXPECT_NE(run.standard_error.find(bad.says), std::string::npos) << run.standard_error;
     }
     EXPECT_EQ(read_file(contestant, "SQROOT.SOL"), right_sqroot_answer);
     EXPECT_FALSE(file_exists(reference, "results.json"));
     EXPECT_FALSE(file_exists(work, "same"));
+}
+
+// A failure of jury itself ends the whole run with exit code 2 and no table,
+// and nothing of it is left running or on disk; it is never a contestant's
+// empty total.
+TEST(CannotWork, NoScratchFolderStopsTheRunWithTwo) {
+    const std::string work = make_scratch_folder();
+    const std::string reference = folder_of(work, "reference");
+    write_file(reference, "SQROOT.ORI", sqroot_reference());
+    write_file(folder_of(work, "alice"), "SQROOT.SOL", right_sqroot_answer);
+    JuryRun run = run_program(jury, {"judge", "sqroot", reference, work + "/alice", "--csv", "r.csv"}, work,
+                              {"TMPDIR=" + work + "/no_such_folder"});
+    EXPECT_EQ(run.exit_code, 2) << run.standard_error;
+    EXPECT_EQ(run.standard_output, "");
+    EXPECT_NE(run.standard_error.find("не вдалося зробити тимчасову теку"), std::string::npos) << run.standard_error;
+    EXPECT_EQ(run.standard_error.find("No such"), std::string::npos) << run.standard_error;
+    EXPECT_FALSE(file_exists(work, "r.csv"));
+}
+
+TEST(CannotWork, AScratchFileThatCannotBeWrittenStopsTheCheckersStillRunning) {
+    const std::string work = make_scratch_folder();
+    const std::string temporary = folder_of(work, "tmp");
+    const std::string pids = work + "/checker_pids";
+    const std::string own_jury = jury_beside(work, "root_checker", "echo $$ >> '" + pids + "'\nexec sleep 60\n");
+    const std::string reference = folder_of(work, "reference");
+    write_file(reference, "SQROOT.ORI", sqroot_reference());
+    write_file(folder_of(work, "small"), "SQROOT.SOL", right_sqroot_answer);
+    // Past the file size limit below: its copy cannot be written.
+    write_file(folder_of(work, "large"), "SQROOT.SOL", right_sqroot_answer + std::string(8 << 20, '7'));
+    // With SIGXFSZ ignored, a write past the limit fails with EFBIG instead
+    // of ending jury; dash counts the limit in blocks of 512 bytes.
+    const auto started = std::chrono::steady_clock::now();
+    JuryRun run = run_program("/bin/sh",
+                              {"-c", "ulimit -f 256 && trap '' XFSZ && exec \"$@\"", "sh", own_jury, "judge", "sqroot",
+                               reference, work + "/small", work + "/large", "--jobs", "2", "--json", "r.json"},
+                              work, {"TMPDIR=" + temporary});
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(45)) << "the checker was not stopped";
+    EXPECT_EQ(run.exit_code, 2) << run.standard_error;
+    EXPECT_EQ(run.standard_output, "");
+    EXPECT_NE(run.standard_error.find("не вдалося записати"), std::string::npos) << run.standard_error;
+    EXPECT_NE(run.standard_error.find("завеликий"), std::string::npos) << run.standard_error;
+    EXPECT_FALSE(file_exists(work, "r.json"));
+    EXPECT_EQ(std::distance(fs::directory_iterator(temporary), fs::directory_iterator()), 0);
+    if (fs::exists(pids)) {
+        std::istringstream started_checkers(read_file(work, "checker_pids"));
+        for (pid_t pid; started_checkers >> pid;) EXPECT_NE(kill(pid, 0), 0) << "checker " << pid << " still runs";
+    }
 }
 
 // --- CSV and JSON -------------------------------------------------------------------------

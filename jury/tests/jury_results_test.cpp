@@ -1,12 +1,13 @@
 // The pieces of jury judge that decide what a jury sees: how names are shown
 // on the terminal, how wide a text is, how answers' line ends are turned and
-// how the reference's test count is read.
+// how the reference's test count is read, how big an answer may be.
 #include <gtest/gtest.h>
 
 #include <sstream>
 
 #include "answer_intake.h"
 #include "judge_results.h"
+#include "program_run.h"
 
 namespace {
 
@@ -51,6 +52,31 @@ TEST(LineEnds, OnlyLoneLineFeedsAreTurned) {
         EXPECT_EQ(with_crlf_line_ends(bytes), turned);
         EXPECT_EQ(has_lone_line_feed(bytes), bytes != turned);
     }
+}
+
+TEST(AnswerIntake, SizeLimitHoldsAtItsEdgesAndAtTheLargestNumber) {
+    const std::string folder = make_scratch_folder();
+    const std::string answer = "1.414\r\n1.732\r\n";
+    write_file(folder, "SQROOT.SOL", answer);
+    const std::pair<std::uintmax_t, bool> cases[] = {
+        {answer.size(), true}, {answer.size() - 1, false}, {0, false}, {largest_max_size, true},
+        // No limit plus one byte fits in a number, nor any buffer.
+        {UINTMAX_MAX, true},
+    };
+    for (const auto& [max_size, taken] : cases) {
+        SCOPED_TRACE(max_size);
+        AnswerIntake intake = take_answer(folder, "SQROOT.SOL", max_size, LineEnds::as_is);
+        EXPECT_EQ(intake.taken, taken) << intake.refusal;
+        EXPECT_EQ(intake.bytes, taken ? answer : "");
+    }
+    // A file that reads longer than its size says (a /proc file says 0)
+    // makes the buffer grow while reading, up to one byte past the limit.
+    for (std::uintmax_t max_size : {largest_max_size, UINTMAX_MAX}) {
+        AnswerIntake intake = take_answer("/proc/self", "status", max_size, LineEnds::as_is);
+        ASSERT_TRUE(intake.taken) << intake.refusal;
+        EXPECT_TRUE(intake.bytes.starts_with("Name:")) << intake.bytes;
+    }
+    EXPECT_FALSE(take_answer("/proc/self", "status", 3, LineEnds::as_is).taken);
 }
 
 TEST(Table, EmptyCellsShowAsDashesAndNotesAreJoined) {
