@@ -205,7 +205,8 @@ std::string usage_error(const CLI::App* app, const CLI::Error& error) {
             text = "бракує обов'язкового аргументу";
         }
     } else if (dynamic_cast<const CLI::ExtrasError*>(&error)) {
-        text = "зайві аргументи: " + printable(after_name(message), 80);
+        const std::string extras = after_name(message);
+        text = (extras.starts_with("-") ? "невідомий параметр: " : "зайві аргументи: ") + printable(extras, 80);
     } else if (dynamic_cast<const CLI::ValidationError*>(&error)) {
         // The validators here speak Ukrainian already.
         text = after_name(message);
@@ -223,6 +224,15 @@ std::string usage_error(const CLI::App* app, const CLI::Error& error) {
         text = "хибний виклик: " + printable(message, 120);
     }
     return "jury: " + text + " (довідка: jury --help)\n";
+}
+
+// The exit code of a command whose standard output must have been written
+// whole: a table or an answer file cut short by a full disk is not a success.
+int with_output_written(int exit_code) {
+    std::cout.flush();
+    if (std::cout) return exit_code;
+    std::cerr << "jury: не вдалося записати стандартний вивід\n";
+    return exit_cannot_work;
 }
 
 }  // namespace
@@ -294,9 +304,9 @@ int main(int argc, char** argv) {
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp& e) {
-        return app.exit(e);
+        return with_output_written(app.exit(e));
     } catch (const CLI::CallForVersion& e) {
-        return app.exit(e);
+        return with_output_written(app.exit(e));
     } catch (const CLI::ParseError& e) {
         app.exit(e);
         return exit_cannot_work;
@@ -304,12 +314,12 @@ int main(int argc, char** argv) {
 
     if (*check) {
         if (check_folder_given->count() != 0) check_options.folder = check_folder;
-        return run_check(check_options);
+        return with_output_written(run_check(check_options));
     }
     if (*solve) {
         solve_options.task = task_names.at(solve_task);
         if (solve_folder_given->count() != 0) solve_options.folder = solve_folder;
-        return run_solve(solve_options);
+        return with_output_written(run_solve(solve_options));
     }
     judge_options.task = task_names.at(judge_task);
     if (!line_ends.empty()) judge_options.line_ends = line_end_names.at(line_ends);
@@ -317,5 +327,5 @@ int main(int argc, char** argv) {
     judge_options.contestant_folders.assign(contestant_folders.begin(), contestant_folders.end());
     if (csv_given->count() != 0) judge_options.csv_file = csv_file;
     if (json_given->count() != 0) judge_options.json_file = json_file;
-    return run_judge(judge_options);
+    return with_output_written(run_judge(judge_options));
 }

@@ -1,6 +1,7 @@
 // jury's command line end to end: an argument given as an empty string is
 // still given, and reaches its command as such instead of standing for the
-// argument left out (the current folder, no output file).
+// argument left out (the current folder, no output file); an unknown option
+// is named as one; output that cannot be written is no success.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -38,6 +39,27 @@ TEST(CommandLine, AnEmptyFolderIsAFolderGivenNotTheCurrentOne) {
         JuryRun as_empty = run_program(jury, with_empty, work);
         EXPECT_EQ(as_empty.exit_code, 2) << as_empty.standard_error;
         EXPECT_EQ(as_empty.standard_output, "");
+    }
+}
+
+TEST(CommandLine, AnUnknownOptionIsNamed) {
+    for (const std::vector<std::string>& arguments :
+         {std::vector<std::string>{"check", "--bogus"}, {"judge", "abc", ".", ".", "--bogus"}}) {
+        JuryRun run = run_program(jury, arguments, make_scratch_folder());
+        EXPECT_EQ(run.exit_code, 2);
+        EXPECT_EQ(run.standard_error, "jury: невідомий параметр: --bogus (довідка: jury --help)\n");
+    }
+}
+
+// A full disk under the answer file or the help: exit 2 and a line that says
+// so, not exit 0 with the output cut short.
+TEST(CommandLine, OutputThatCannotBeWrittenIsNoSuccess) {
+    for (const char* command : {"solve abc", "--help", "--version"}) {
+        SCOPED_TRACE(command);
+        JuryRun run = run_program("/bin/sh", {"-c", "exec \"$0\" " + std::string(command) + " >/dev/full", jury},
+                                  make_scratch_folder());
+        EXPECT_EQ(run.exit_code, 2);
+        EXPECT_EQ(run.standard_error, "jury: не вдалося записати стандартний вивід\n");
     }
 }
 
