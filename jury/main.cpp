@@ -160,23 +160,26 @@ const CLI::Validator positive_number(
     },
     "");
 
-// A byte count of --max-size: decimal digits only (no sign, which the
-// conversion to an unsigned number would wrap), at most largest_max_size.
+// A whole number of an option: decimal digits only (no sign, which the
+// conversion to an unsigned number would wrap), from lowest to largest.
 // Leading zeros are dropped, as CLI11 would read them as an octal number.
-const CLI::Validator byte_count(
-    [](std::string& text) -> std::string {
-        const bool digits = !text.empty() && text.find_first_not_of("0123456789") == std::string::npos;
-        const size_t first = text.find_first_not_of('0');
-        const std::string significant = first == std::string::npos ? "0" : text.substr(first);
-        const std::string largest = std::to_string(largest_max_size);
-        if (digits && (significant.size() < largest.size() ||
-                       (significant.size() == largest.size() && significant <= largest))) {
-            text = significant;
-            return {};
-        }
-        return "--max-size «" + printable(text, 40) + "»: має бути ціле число байтів від 0 до " + largest + " (1 GiB)";
-    },
-    "");
+CLI::Validator whole_number(std::string option, uintmax_t lowest, uintmax_t largest, std::string range_text) {
+    return CLI::Validator(
+        [=](std::string& text) -> std::string {
+            const bool digits = !text.empty() && text.size() <= 20 && text.find_first_not_of("0123456789") == std::string::npos;
+            const size_t first = text.find_first_not_of('0');
+            const std::string significant = first == std::string::npos ? "0" : text.substr(first);
+            if (digits && significant.size() <= 19) {
+                const uintmax_t value = std::stoull(significant);
+                if (value >= lowest && value <= largest) {
+                    text = significant;
+                    return {};
+                }
+            }
+            return option + " «" + printable(text, 40) + "»: має бути " + range_text;
+        },
+        "");
+}
 
 // The text after the first ": " of a CLI11 message: what follows the name of
 // the argument it is about.
@@ -282,13 +285,14 @@ int main(int argc, char** argv) {
     judge->add_option("--time-limit", judge_options.time_limit_seconds, "секунд на один запуск програми перевірки (типово 10)")
         ->type_name("СЕКУНД")
         ->check(positive_number);
-    judge->add_option("--jobs", judge_options.jobs, "скільки перевірок водночас (типово кількість ядер)")
+    judge->add_option("--jobs", judge_options.jobs, "скільки перевірок водночас, від 1 до 1024 (типово кількість ядер)")
         ->type_name("N")
-        ->check(positive_number);
+        ->transform(whole_number("--jobs", 1, 1024, "ціле число від 1 до 1024"));
     judge->add_option("--max-size", judge_options.max_size,
                       "найбільший розмір файлу відповіді в байтах, не більше 1073741824 (1 GiB); типово 64 MiB")
         ->type_name("БАЙТІВ")
-        ->transform(byte_count);
+        ->transform(whole_number("--max-size", 0, largest_max_size,
+                                 "ціле число байтів від 0 до " + std::to_string(largest_max_size) + " (1 GiB)"));
     std::string csv_file, json_file;
     CLI::Option* csv_given =
         judge->add_option("--csv", csv_file, "записати таблицю у файл CSV; назва теки в ньому байт у байт")
