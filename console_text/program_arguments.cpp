@@ -78,6 +78,10 @@ void write_paragraph(const char* text) {
 
 void print_help(const ProgramHelp& help) {
     std::fputs(help.description, stdout);
+    if (help.console != nullptr) {
+        std::fputs("\nКонсоль:\n", stdout);
+        std::fputs(help.console, stdout);
+    }
 
     std::fputs("\nКінці рядків:\n", stdout);
     write_paragraph(line_end_rule);

@@ -18,7 +18,8 @@ struct ProgramErrorCause {
 // and the meaning of each error number comes from the shared table.
 struct ProgramHelp {
     const char* name;
-    const char* description;      // laid out by hand: the task, the files, the console; ends with '\n'
+    const char* description;      // laid out by hand: the task and the files; ends with '\n'
+    const char* console;          // laid out by hand: the console section; nullptr for a program without one
     const char* line_end_effect;  // one paragraph: what a file with LF line ends does to this program
     const char* limits;           // one paragraph
     const ProgramErrorCause* errors; // every run-time error number the program can stop with, ascending

@@ -91,6 +91,7 @@ constexpr ProgramErrorCause help_errors[] = {
 constexpr ProgramHelp program_help = {
     "root_solver",
     help_description,
+    nullptr,  // it writes nothing to the console
     "SQROOT.DAT лише з LF (як пише редактор Linux) — один рядок: після кількості тестів "
     "пропускається весь файл, і кожен тест дає рядок «0.».",
     "Кількість тестів, N і D — молодші 16 бітів прочитаного числа, без знака (0..65535). "

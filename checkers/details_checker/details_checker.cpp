@@ -173,14 +173,7 @@ constexpr char help_description[] =
     "               через кому\n"
     "  DETAILS.SOL  читає (відповідь учасника): для кожного тесту рядок з n\n"
     "               номерів деталей через пропуск і рядок з часом; жодного файлу\n"
-    "               програма не пише\n"
-    "\n"
-    "Консоль:\n"
-    "  Вердикти тестів і підсумок балів — на керуючий термінал (/dev/tty), у\n"
-    "  кольорі; після підсумку програма чекає натискання клавіші. Без термінала\n"
-    "  (setsid, cron, CI) текст іде у стандартний потік помилок без кольорів, і\n"
-    "  програма не чекає. Стандартний вивід отримує лише звіт про помилку\n"
-    "  виконання.\n";
+    "               програма не пише\n";
 
 // Opening and reading DETAILS.ORI (DETAILS.SOL's failures are messages) and
 // its header numbers; this checker makes no range or overflow tests.
@@ -198,6 +191,7 @@ constexpr ProgramErrorCause help_errors[] = {
 constexpr ProgramHelp program_help = {
     "details_checker",
     help_description,
+    test_checker_console_help,
     "DETAILS.SOL лише з LF (як пише редактор Linux) — один рядок: «Помилка в рядку 1». З "
     "DETAILS.ORI лише з LF таблиця часів читається хибно, і правильна відповідь не проходить.",
     "Не більше 20 тестів і 50 деталей у тесті (більше — повідомлення про файл DETAILS.ORI). "

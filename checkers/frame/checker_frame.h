@@ -26,6 +26,14 @@
 #include "console.h"
 #include "text_file.h"
 
+// The console section of the --help of both test-based checkers.
+inline constexpr char test_checker_console_help[] =
+    "  Вердикти тестів і підсумок балів — на керуючий термінал (/dev/tty), у\n"
+    "  кольорі; після підсумку програма чекає натискання клавіші. Без термінала\n"
+    "  (setsid, cron, CI) текст іде у стандартний потік помилок без кольорів, і\n"
+    "  програма не чекає. Стандартний вивід отримує лише звіт про помилку\n"
+    "  виконання.\n";
+
 inline constexpr int test_points_size = 20;
 
 template <typename Traits>

@@ -103,14 +103,7 @@ constexpr char help_description[] =
     "  SQROOT.ORI  читає (файл журі): кількість тестів, далі для кожного тесту\n"
     "              рядок з балами і рядок еталонної відповіді\n"
     "  SQROOT.SOL  читає (відповідь учасника): рядок на тест; жодного файлу\n"
-    "              програма не пише\n"
-    "\n"
-    "Консоль:\n"
-    "  Вердикти тестів і підсумок балів — на керуючий термінал (/dev/tty), у\n"
-    "  кольорі; після підсумку програма чекає натискання клавіші. Без термінала\n"
-    "  (setsid, cron, CI) текст іде у стандартний потік помилок без кольорів, і\n"
-    "  програма не чекає. Стандартний вивід отримує лише звіт про помилку\n"
-    "  виконання.\n";
+    "              програма не пише\n";
 
 // Opening and reading SQROOT.ORI (SQROOT.SOL's failures are messages), its
 // numbers, the 20 entries of the points table and the 16-bit sum.
@@ -129,6 +122,7 @@ constexpr ProgramErrorCause help_errors[] = {
 constexpr ProgramHelp program_help = {
     "root_checker",
     help_description,
+    test_checker_console_help,
     "SQROOT.SOL лише з LF (як пише редактор Linux) — один рядок: перший тест дає «є зайві "
     "знаки», далі «Файл несподівано закінчився.». З SQROOT.ORI лише з LF не проходить жоден "
     "тест.",
