@@ -5,8 +5,9 @@
 # Packages named as arguments are needed too (the fuzz build's clang).
 set -euo pipefail
 
-# help2man makes the manual pages from each program's --help.
-packages=(cmake g++ make libgtest-dev libcli11-dev nlohmann-json3-dev help2man "$@")
+# The list is tools/build-packages.txt, one package a line.
+mapfile -t listed < <(grep -v '^[[:space:]]*\(#\|$\)' "$(dirname "$0")/build-packages.txt")
+packages=("${listed[@]}" "$@")
 
 missing=()
 for package in "${packages[@]}"; do
