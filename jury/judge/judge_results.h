@@ -16,6 +16,7 @@ struct ContestantResult {
     std::vector<std::optional<int>> tests;  // the points of each test the report lists; none: not listed
     std::optional<int> total;             // none: the checker did not come to a verdict
     std::vector<std::string> notes;
+    std::string console_text;             // the checker's whole console text (UTF-8, CR LF); empty: not run
 };
 
 struct RoomResults {
