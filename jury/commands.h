@@ -17,6 +17,7 @@ inline constexpr int exit_cannot_work = 2;
 
 struct CheckOptions {
     std::optional<std::filesystem::path> folder;  // none: the current folder, paths shown as bare names
+    std::optional<Task> task;                     // only that task's reference files; none: every one
 };
 int run_check(const CheckOptions& options);
 

@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "answers.h"
+#include "check.h"
 #include "commands.h"
 #include "judging_programs.h"
 #include "interruption.h"
@@ -194,7 +195,9 @@ void print_problem(const ReferenceProblem& problem) {
     std::cout << ": " << problem.message << '\n';
 }
 
-int check_folder(const CheckOptions& options, InterruptionWatch& watch) {
+}  // namespace
+
+int check_reference_folder(const CheckOptions& options, InterruptionWatch& watch) {
     const fs::path folder = options.folder.value_or(fs::path("."));
     if (std::optional<std::string> failure = folder_failure(folder)) {
         std::cerr << "jury check: " << *failure << '\n';
@@ -205,6 +208,7 @@ int check_folder(const CheckOptions& options, InterruptionWatch& watch) {
         {ReferenceKind::sqroot_reference, "SQROOT.ORI", "root_checker", {}, {}, false, {}, {}},
         {ReferenceKind::details_reference, "DETAILS.ORI", "details_checker", {}, {}, false, {}, {}},
     };
+    constexpr Task slot_task[] = {Task::sqroot, Task::sqroot, Task::details};
     ReferenceSlot& data = slots[0];
     ReferenceSlot& sqroot = slots[1];
     ReferenceSlot& details = slots[2];
@@ -213,6 +217,7 @@ int check_folder(const CheckOptions& options, InterruptionWatch& watch) {
     std::optional<fs::path> programs[3];
     for (size_t i = 0; i < 3; ++i) {
         ReferenceSlot& slot = slots[i];
+        if (options.task && *options.task != slot_task[i]) continue;
         slot.path = folder / slot.name;
         slot.shown = options.folder ? slot.path.string() : std::string(slot.name);
         slot.present = something_at(slot.path);
@@ -225,9 +230,14 @@ int check_folder(const CheckOptions& options, InterruptionWatch& watch) {
             return exit_cannot_work;
         }
     }
+    // ABC has no reference: nothing to prove.
+    if (options.task == Task::abc) return exit_all_well;
     if (!any_present) {
-        std::cerr << "jury check: у теці «" << printable(folder.string(), 200)
-                  << "» немає жодного з файлів SQROOT.DAT, SQROOT.ORI, DETAILS.ORI\n";
+        std::cerr << "jury check: у теці «" << printable(folder.string(), 200) << "» немає жодного з файлів "
+                  << (options.task == Task::sqroot    ? "SQROOT.DAT, SQROOT.ORI"
+                      : options.task == Task::details ? "DETAILS.ORI"
+                                                      : "SQROOT.DAT, SQROOT.ORI, DETAILS.ORI")
+                  << '\n';
         return exit_cannot_work;
     }
 
@@ -285,15 +295,13 @@ int check_folder(const CheckOptions& options, InterruptionWatch& watch) {
     return exit_problems_found;
 }
 
-}  // namespace
-
 int run_check(const CheckOptions& options) {
     // Ctrl-C kills root_solver and the checkers, which run in sessions of
     // their own, and the scratch folders are gone before jury ends.
     InterruptionWatch watch;
     int exit_code;
     try {
-        exit_code = check_folder(options, watch);
+        exit_code = check_reference_folder(options, watch);
     } catch (const fs::filesystem_error& failure) {
         std::cerr << "jury check: " << printable(failure.what(), 400) << '\n';
         exit_code = exit_cannot_work;

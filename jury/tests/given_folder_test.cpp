@@ -11,7 +11,7 @@ namespace {
 
 TEST(GivenFolder, AnEmptyNameIsNoSuchFolder) {
     testing::internal::CaptureStderr();
-    const int check = run_check(CheckOptions{std::filesystem::path()});
+    const int check = run_check(CheckOptions{std::filesystem::path(), std::nullopt});
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "jury check: теки «» немає\n");
     EXPECT_EQ(check, exit_cannot_work);
 
