@@ -4,6 +4,9 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
+
+#include "leftovers.h"
 
 class ScratchFolder {
 public:
@@ -16,4 +19,5 @@ public:
 
 private:
     std::filesystem::path path_;
+    std::optional<Leftover> recorded_;
 };

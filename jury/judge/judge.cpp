@@ -20,6 +20,8 @@
 #include "interruption.h"
 #include "judge_results.h"
 #include "judging_programs.h"
+#include "output_file.h"
+#include "system_reason.h"
 #include "unattended_run.h"
 #include "reference_reading.h"
 #include "score_report.h"
@@ -135,23 +137,6 @@ void read_abc_report(const ProgramEnd& end, ContestantResult& result) {
     }
 }
 
-// Why the system refused, in the jury's words.
-std::string system_reason(int error) {
-    switch (error) {
-        case ENOENT: return "такої теки немає";
-        case ENOTDIR: return "частина шляху не є текою";
-        case EACCES:
-        case EPERM: return "немає прав";
-        case ENOSPC: return "на диску немає місця";
-        case EDQUOT: return "вичерпано квоту диска";
-        case EROFS: return "файлова система лише для читання";
-        case EFBIG: return "файл завеликий для системи";
-        case EMFILE:
-        case ENFILE: return "забагато відкритих файлів";
-        default: return "помилка системи " + std::to_string(error);
-    }
-}
-
 // 0 when the whole of bytes is in the file, else the system's error number.
 int write_whole_file(const fs::path& path, std::string_view bytes) {
     int file = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY, 0666);
@@ -239,29 +224,15 @@ std::optional<std::string> refusal_of_output(const fs::path& output, const Judge
     return std::nullopt;
 }
 
-// Written beside its place and renamed over it, so that a stop midway never
-// leaves half a file, and a symlink in its place is replaced, not followed.
-bool write_output_file(const fs::path& path, void (*write)(std::ostream&, const RoomResults&),
-                       const RoomResults& results) {
+// The results in one of the file forms, written whole or not at all; false
+// (and a line said) when the file could not be written.
+bool write_results_file(const fs::path& path, void (*write)(std::ostream&, const RoomResults&),
+                        const RoomResults& results, const InterruptionWatch& watch) {
     std::ostringstream text;
     write(text, results);
-    fs::path parent = fs::absolute(path).parent_path();
-    std::string hidden_name = ".";
-    hidden_name.append(path.filename().string()).append(".jury-XXXXXX");
-    std::string temporary = (parent / hidden_name).string();
-    int descriptor = mkstemp(temporary.data());
-    if (descriptor < 0) return false;
-    close(descriptor);
-    std::error_code error;
-    if (write_whole_file(temporary, text.str()) != 0) {
-        fs::remove(temporary, error);
-        return false;
-    }
-    fs::permissions(temporary, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
-                                   fs::perms::others_read, error);
-    fs::rename(temporary, path, error);
-    if (error) fs::remove(temporary, error);
-    return !error;
+    OutputWrite written = write_output_file(path, text.str(), [&] { return watch.interrupted(); });
+    if (!written.failure.empty()) say_error(written.failure);
+    return written.failure.empty();
 }
 
 // The reference file's bytes, to be copied beside each answer. It is opened
@@ -345,6 +316,10 @@ int run_judge(const JudgeOptions& options) {
             say_error(*refusal);
             return exit_cannot_work;
         }
+        if (std::optional<std::string> failure = output_file_failure(*output)) {
+            say_error(*failure);
+            return exit_cannot_work;
+        }
     }
     if (options.csv_file && options.json_file &&
         fs::weakly_canonical(fs::absolute(*options.csv_file), error) ==
@@ -382,12 +357,10 @@ int run_judge(const JudgeOptions& options) {
         write_table(std::cout, results);
         std::cout.flush();
         int exit_code = exit_all_well;
-        if (options.csv_file && !write_output_file(*options.csv_file, write_csv, results)) {
-            say_error("не вдалося записати " + shown_path(*options.csv_file));
+        if (options.csv_file && !write_results_file(*options.csv_file, write_csv, results, watch)) {
             exit_code = exit_cannot_work;
         }
-        if (options.json_file && !write_output_file(*options.json_file, write_json, results)) {
-            say_error("не вдалося записати " + shown_path(*options.json_file));
+        if (options.json_file && !write_results_file(*options.json_file, write_json, results, watch)) {
             exit_code = exit_cannot_work;
         }
         watch.finish_if_interrupted();

@@ -1,0 +1,78 @@
+// The temporary file is made with mkostemp in the output's own folder, so
+// that the rename stays within one file system; it is recorded as a
+// leftover while it exists.
+#include "output_file.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "leftovers.h"
+#include "system_reason.h"
+#include "visible_text.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string failure_at(const fs::path& path, int error) {
+    return "не вдалося записати " + visible_text(path.string(), 400) + ": " + system_reason(error);
+}
+
+int write_all(int descriptor, std::string_view bytes) {
+    while (!bytes.empty()) {
+        ssize_t written = write(descriptor, bytes.data(), bytes.size());
+        if (written < 0 && errno == EINTR) continue;
+        if (written < 0) return errno;
+        bytes.remove_prefix(static_cast<size_t>(written));
+    }
+    return 0;
+}
+
+fs::path folder_of(const fs::path& path) {
+    fs::path parent = path.parent_path();
+    return parent.empty() ? fs::path(".") : parent;
+}
+
+}  // namespace
+
+std::optional<std::string> output_file_failure(const fs::path& path) {
+    struct stat status;
+    if (lstat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode)) return failure_at(path, EISDIR);
+    const fs::path folder = folder_of(path);
+    if (stat(folder.c_str(), &status) != 0) return failure_at(path, errno);
+    if (!S_ISDIR(status.st_mode)) return failure_at(path, ENOTDIR);
+    if (access(folder.c_str(), W_OK | X_OK) != 0) return failure_at(path, errno);
+    return std::nullopt;
+}
+
+OutputWrite write_output_file(const fs::path& path, std::string_view bytes, const std::function<bool()>& stopped) {
+    OutputWrite result;
+    std::string hidden_name = ".";
+    hidden_name.append(path.filename().string()).append(".jury-XXXXXX");
+    std::string temporary = (folder_of(path) / hidden_name).string();
+    int descriptor = mkostemp(temporary.data(), O_CLOEXEC);
+    if (descriptor < 0) {
+        result.failure = failure_at(path, errno);
+        return result;
+    }
+    Leftover recorded(temporary);
+    int error = write_all(descriptor, bytes);
+    // Readable by all, as a file written by an ordinary program would be
+    // (mkostemp makes it for the owner only).
+    if (error == 0 && fchmod(descriptor, 0644) != 0) error = errno;
+    if (close(descriptor) != 0 && error == 0 && errno != EINTR) error = errno;
+    if (error == 0 && stopped && stopped()) {
+        unlink(temporary.c_str());
+        return result;
+    }
+    if (error == 0 && rename(temporary.c_str(), path.c_str()) != 0) error = errno;
+    if (error != 0) {
+        unlink(temporary.c_str());
+        result.failure = failure_at(path, error);
+        return result;
+    }
+    result.written = true;
+    return result;
+}

@@ -1,0 +1,29 @@
+// Writing one of jury's output files (a CSV or JSON table, a standings
+// page, a spreadsheet): the bytes go to a hidden temporary file beside its
+// place, which is then renamed over it. So the file at the name is only ever
+// the old one or the whole new one, a symlink in its place is replaced and
+// not followed, and every failure is told with the file's name and the
+// system's reason.
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+// Why an output file could not be written at path, judged before any long
+// work so that a mistyped name does not waste a run: its folder is missing,
+// not a folder or not writable, or a folder stands at the name itself. None
+// when it looks writable (the write itself may still fail).
+std::optional<std::string> output_file_failure(const std::filesystem::path& path);
+
+struct OutputWrite {
+    bool written = false;
+    std::string failure;  // not written: why, in Ukrainian, naming the file; "" when it was stopped
+};
+
+// stopped is asked just before the rename: when it says yes (an interruption
+// came meanwhile), nothing is put in the file's place.
+OutputWrite write_output_file(const std::filesystem::path& path, std::string_view bytes,
+                              const std::function<bool()>& stopped = {});

@@ -1,0 +1,136 @@
+// jury's own failures end the way the help promises, on the real binary: an
+// output file that cannot be written, a limit of the machine, a checker that
+// cannot start, signals the caller ignores, interruptions during slow work,
+// checkers that leave processes behind. None of them is ever a contestant's
+// zero, and none leaves anything behind.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <thread>
+
+#include "jury_run.h"
+#include "program_run.h"
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+namespace {
+
+const std::string jury = JURY_PATH;
+const std::string bin_folder = fs::path(JURY_PATH).parent_path().string();
+
+const std::string sqroot_reference = "2\r\n40\r\n1.414\r\n60\r\n1.732\r\n";
+const std::string right_sqroot_answer = "1.414\r\n1.732\r\n";
+
+std::string folder_of(const std::string& parent, const std::string& name) {
+    fs::create_directories(parent + "/" + name);
+    return parent + "/" + name;
+}
+
+long entries_in(const std::string& folder) {
+    return std::distance(fs::directory_iterator(folder), fs::directory_iterator());
+}
+
+// A copy of jury in a folder of its own with the given stand-ins beside it
+// (name and shell script), and the real programs that are not stood in for.
+std::string jury_beside(const std::string& folder, const std::vector<std::pair<std::string, std::string>>& stand_ins) {
+    const std::string bin = folder_of(folder, "bin");
+    fs::copy_file(jury, bin + "/jury");
+    for (const auto& [name, script] : stand_ins) {
+        write_file(bin, name, "#!/bin/sh\n" + script);
+        fs::permissions(bin + "/" + name, fs::perms::owner_all);
+    }
+    return bin + "/jury";
+}
+
+// A room of contestants c0 … c(count-1), each with the right SQROOT answer,
+// and its reference folder; the arguments of `jury judge sqroot` for it.
+std::vector<std::string> sqroot_room(const std::string& work, int count) {
+    const std::string reference = folder_of(work, "reference");
+    write_file(reference, "SQROOT.ORI", sqroot_reference);
+    std::vector<std::string> arguments = {"judge", "sqroot", reference};
+    for (int k = 0; k < count; ++k) {
+        std::string name = "c";
+        name.append(std::to_string(k));
+        write_file(folder_of(work, name), "SQROOT.SOL", right_sqroot_answer);
+        arguments.push_back(work + "/" + name);
+    }
+    return arguments;
+}
+
+std::vector<std::string> with(std::vector<std::string> arguments, const std::vector<std::string>& more) {
+    arguments.insert(arguments.end(), more.begin(), more.end());
+    return arguments;
+}
+
+// --- output files -----------------------------------------------------------
+
+TEST(OutputFile, AFolderAtTheNameOrAMissingFolderIsRefusedBeforeJudging) {
+    const std::string work = make_scratch_folder();
+    const std::vector<std::string> room = sqroot_room(work, 2);
+    folder_of(work, "taken.csv");
+    write_file(work, "plain_file", "x");
+    struct Case {
+        std::vector<std::string> options;
+        std::string says;
+    };
+    for (const Case& bad : {Case{{"--csv", "taken.csv"}, "taken.csv: на цьому місці стоїть тека"},
+                            Case{{"--json", "no_folder/r.json"}, "no_folder/r.json: такої теки чи файлу немає"},
+                            Case{{"--csv", "plain_file/r.csv"}, "частина шляху не є текою"},
+                            Case{{"--json", work + "/"}, "на цьому місці стоїть тека"}}) {
+        SCOPED_TRACE(bad.options[1]);
+        JuryRun run = run_program(jury, with(room, bad.options), work);
+        EXPECT_EQ(run.exit_code, 2) << run.standard_error;
+        EXPECT_EQ(run.standard_output, "") << "judged before the output was found unwritable";
+        EXPECT_NE(run.standard_error.find(bad.says), std::string::npos) << run.standard_error;
+    }
+    EXPECT_TRUE(fs::is_directory(work + "/taken.csv"));
+    EXPECT_EQ(entries_in(work + "/taken.csv"), 0);
+}
+
+// The rename over a file of another user in a sticky folder is refused by the
+// system only when jury writes, after the judging; its reason must reach the
+// jury, and the old file stays as it was. Needs root, to make the other user's
+// files and run jury as yet another user.
+TEST(OutputFile, AFileOfAnotherUserInAStickyFolderEndsWithTwoAndStaysAsItWas) {
+    if (geteuid() != 0) GTEST_SKIP() << "needs root to make another user's files";
+    if (access("/usr/bin/setpriv", X_OK) != 0) GTEST_SKIP() << "needs setpriv";
+    // Under /tmp, where every folder on the way can be searched by anyone.
+    std::string pattern = "/tmp/jury-sticky-test-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    const std::string work = pattern;
+    fs::permissions(work, fs::perms(0755));
+    const std::string own_jury = jury_beside(work, {});
+    fs::copy_file(bin_folder + "/abc_checker", work + "/bin/abc_checker");
+    const std::string contestant = folder_of(work, "contestant");
+    write_file(contestant, "ABC.SOL", "abc\r\n");
+    const std::string sticky = folder_of(work, "shared");
+    fs::permissions(sticky, fs::perms(01777));
+    ASSERT_EQ(chown(sticky.c_str(), 1, 1), 0);  // daemon's folder
+    write_file(sticky, "r.csv", "STALE\n");
+    ASSERT_EQ(chown((sticky + "/r.csv").c_str(), 2, 2), 0);  // bin's file
+    const std::string temporary = folder_of(work, "tmp");
+    fs::permissions(temporary, fs::perms(01777));
+
+    JuryRun run = run_program("/usr/bin/setpriv",
+                              {"--reuid=65534", "--regid=65534", "--clear-groups", "--", own_jury, "judge", "abc", work,
+                               contestant, "--csv", sticky + "/r.csv"},
+                              work, {"TMPDIR=" + temporary});
+    EXPECT_EQ(run.exit_code, 2) << run.standard_error;
+    EXPECT_NE(run.standard_error.find("не вдалося записати " + sticky + "/r.csv: немає прав"), std::string::npos)
+        << run.standard_error;
+    EXPECT_EQ(read_file(sticky, "r.csv"), "STALE\n");
+    EXPECT_EQ(entries_in(sticky), 1) << "the temporary file was left";
+    EXPECT_EQ(entries_in(temporary), 0);
+    fs::remove_all(work);
+}
+
+}  // namespace
