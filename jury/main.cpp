@@ -69,6 +69,10 @@ size_t characters_in(std::string_view text) {
 // CLI11 pads the left column by bytes and never wraps a description;
 // Ukrainian takes two bytes a letter. Here the padding counts characters,
 // names are separated by ", " and descriptions wrap within 79 columns.
+// Every command's arguments are shown the same way, whoever adds them: the
+// name as the usage line gives it (ТЕКА_УЧАСНИКА... for one or more), and a
+// required one says so at the end of its description in plain words, where
+// CLI11 would put its own label after the name.
 class UkrainianFormatter : public CLI::Formatter {
 public:
     std::string make_option(const CLI::Option* option, bool is_positional) const override {
@@ -80,6 +84,21 @@ public:
         const size_t width = characters_in(line);
         line += width >= help_column ? "\n" + std::string(help_column, ' ') : std::string(help_column - width, ' ');
         return line + wrapped(make_option_desc(option)) + "\n";
+    }
+
+    std::string make_option_opts(const CLI::Option* option) const override {
+        if (!option->get_option_text().empty()) return " " + option->get_option_text();
+        std::string text;
+        if (option->get_type_size() != 0 && !option->get_type_name().empty()) text += " " + option->get_type_name();
+        if (option->get_expected_max() == CLI::detail::expected_max_vector_size) text += option->get_positional() ? "..." : " ...";
+        return text;
+    }
+
+    std::string make_option_desc(const CLI::Option* option) const override {
+        std::string text = option->get_description();
+        if (!option->get_required()) return text;
+        const bool several = option->get_expected_max() == CLI::detail::expected_max_vector_size;
+        return text + (several ? " (треба вказати; можна кілька)" : " (треба вказати)");
     }
 
     std::string make_subcommand(const CLI::App* command) const override {
@@ -123,7 +142,6 @@ void speak_ukrainian(CLI::App& app) {
     formatter->label("SUBCOMMAND", "КОМАНДА");
     formatter->label("SUBCOMMANDS", "КОМАНДИ");
     formatter->label("Positionals", "Аргументи");
-    formatter->label("REQUIRED", "обов'язковий");
     formatter->column_width(help_column);
     // "Options" and "Subcommands" are not labels but the default groups of
     // options and subcommands: each gets a Ukrainian group instead.
@@ -257,28 +275,28 @@ int main(int argc, char** argv) {
     std::string check_folder;
     CLI::App* check = add_command(app, "check", "перевірити еталонні файли теки перед туром");
     CLI::Option* check_folder_given =
-        check->add_option("FOLDER", check_folder, "тека з еталонними файлами (типово поточна)")->type_name("");
+        check->add_option("ТЕКА", check_folder, "тека з еталонними файлами (типово поточна)")->type_name("");
 
     SolveOptions solve_options;
     std::string solve_folder, solve_task;
     CLI::App* solve = add_command(app, "solve", "вивести правильний файл відповіді задачі");
-    solve->add_option("TASK", solve_task, "задача: sqroot, details або abc")
+    solve->add_option("ЗАДАЧА", solve_task, "задача: sqroot, details або abc")
         ->required()
         ->type_name("")
         ->check(one_of(task_names, "а задача"));
     CLI::Option* solve_folder_given =
-        solve->add_option("FOLDER", solve_folder, "тека з еталонними файлами (типово поточна)")->type_name("");
+        solve->add_option("ТЕКА", solve_folder, "тека з еталонними файлами (типово поточна)")->type_name("");
 
     JudgeOptions judge_options;
     std::vector<std::string> contestant_folders;
     std::string reference_folder, judge_task, line_ends;
     CLI::App* judge = add_command(app, "judge", "перевірити теки учасників і вивести таблицю балів");
-    judge->add_option("TASK", judge_task, "задача: sqroot, details або abc")
+    judge->add_option("ЗАДАЧА", judge_task, "задача: sqroot, details або abc")
         ->required()
         ->type_name("")
         ->check(one_of(task_names, "а задача"));
-    judge->add_option("REFERENCE_FOLDER", reference_folder, "тека з еталонним файлом задачі")->required()->type_name("");
-    judge->add_option("CONTESTANT_FOLDER", contestant_folders, "теки учасників")->required()->type_name("");
+    judge->add_option("ЕТАЛОННА_ТЕКА", reference_folder, "тека з еталонним файлом задачі")->required()->type_name("");
+    judge->add_option("ТЕКА_УЧАСНИКА", contestant_folders, "теки учасників")->required()->type_name("");
     judge->add_option("--line-ends", line_ends, "as-is (типово): як надіслано; crlf: самотній LF копії стає CR LF")
         ->type_name("СПОСІБ")
         ->check(one_of(line_end_names, "ий спосіб"));

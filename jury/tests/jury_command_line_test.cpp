@@ -1,10 +1,12 @@
 // jury's command line end to end: an argument given as an empty string is
 // still given, and reaches its command as such instead of standing for the
 // argument left out (the current folder, no output file); an unknown option
-// is named as one; output that cannot be written is no success.
+// is named as one; output that cannot be written is no success; every
+// command's help names its arguments as jury --help does.
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -60,6 +62,85 @@ TEST(CommandLine, OutputThatCannotBeWrittenIsNoSuccess) {
                                   make_scratch_folder());
         EXPECT_EQ(run.exit_code, 2);
         EXPECT_EQ(run.standard_error, "jury: не вдалося записати стандартний вивід\n");
+    }
+}
+
+std::vector<std::string> lines_of(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream stream(text);
+    for (std::string line; std::getline(stream, line);) lines.push_back(line);
+    return lines;
+}
+
+// The commands of jury --help's "Команди:" section, so a command added later
+// is held to the same wording without a change here.
+std::vector<std::string> listed_commands(const std::string& help) {
+    std::vector<std::string> commands;
+    bool in_section = false;
+    for (const std::string& line : lines_of(help)) {
+        if (line == "Команди:") {
+            in_section = true;
+        } else if (in_section && line.starts_with("  ")) {
+            std::istringstream words(line);
+            std::string command;
+            words >> command;
+            commands.push_back(command);
+        } else if (in_section) {
+            break;
+        }
+    }
+    return commands;
+}
+
+// A command's usage line, "Використання: jury C [ПАРАМЕТРИ] ARGUMENTS", has
+// the same arguments as its line "  jury C ARGUMENTS" in jury --help; the
+// arguments are named in Cyrillic capitals, and each required one says so in
+// jury's own words instead of CLI11's label.
+TEST(CommandLine, EveryCommandsHelpNamesItsArgumentsAsJuryHelpDoes) {
+    const JuryRun overview = run_program(jury, {"--help"}, make_scratch_folder());
+    ASSERT_EQ(overview.exit_code, 0);
+    const std::vector<std::string> commands = listed_commands(overview.standard_output);
+    ASSERT_GE(commands.size(), 3u) << overview.standard_output;
+    for (const std::string& command : commands) {
+        SCOPED_TRACE(command);
+        const JuryRun help = run_program(jury, {command, "--help"}, make_scratch_folder());
+        ASSERT_EQ(help.exit_code, 0);
+        const std::vector<std::string> lines = lines_of(help.standard_output);
+        ASSERT_GE(lines.size(), 2u);
+        const std::string usage_start = "Використання: jury " + command + " [ПАРАМЕТРИ]";
+        ASSERT_TRUE(lines[1].starts_with(usage_start)) << lines[1];
+        const std::string arguments = lines[1].substr(usage_start.size());
+        const std::string overview_line = "  jury " + command + arguments + "\n";
+        EXPECT_NE(overview.standard_output.find(overview_line), std::string::npos)
+            << "no line \"" << overview_line << "\" in jury --help";
+        for (char byte : arguments) EXPECT_FALSE(std::isalpha(static_cast<unsigned char>(byte))) << arguments;
+        EXPECT_EQ(help.standard_output.find("REQUIRED"), std::string::npos);
+        EXPECT_EQ(help.standard_output.find("обов'язков"), std::string::npos);
+        // An argument without brackets in the usage line is required; its
+        // entry may wrap onto lines that start with spaces.
+        std::vector<std::pair<std::string, std::string>> entries;
+        bool in_arguments = false;
+        for (const std::string& line : lines) {
+            if (line == "Аргументи:") {
+                in_arguments = true;
+            } else if (in_arguments && line.empty()) {
+                break;
+            } else if (in_arguments && line.starts_with("   ") && !entries.empty()) {
+                entries.back().second += line;
+            } else if (in_arguments) {
+                std::istringstream words(line);
+                std::string name, rest;
+                words >> name;
+                std::getline(words, rest);
+                entries.emplace_back(name, rest);
+            }
+        }
+        EXPECT_EQ(entries.empty(), arguments.empty()) << help.standard_output;
+        for (const auto& [name, text] : entries) {
+            EXPECT_NE(arguments.find(name), std::string::npos) << name;
+            const bool optional = arguments.find("[" + name + "]") != std::string::npos;
+            EXPECT_EQ(text.find("(треба вказати") == std::string::npos, optional) << name << text;
+        }
     }
 }
 
