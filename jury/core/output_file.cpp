@@ -3,6 +3,7 @@
 // leftover while it exists.
 #include "output_file.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -75,4 +76,8 @@ OutputWrite write_output_file(const fs::path& path, std::string_view bytes, cons
     }
     result.written = true;
     return result;
+}
+
+bool is_inside(const fs::path& file, const fs::path& folder) {
+    return std::mismatch(folder.begin(), folder.end(), file.begin(), file.end()).first == folder.end();
 }

@@ -27,3 +27,7 @@ struct OutputWrite {
 // came meanwhile), nothing is put in the file's place.
 OutputWrite write_output_file(const std::filesystem::path& path, std::string_view bytes,
                               const std::function<bool()>& stopped = {});
+
+// True when file lies in folder or below it; both already made absolute and
+// canonical. Output files are never put inside a folder jury reads.
+bool is_inside(const std::filesystem::path& file, const std::filesystem::path& folder);

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <nlohmann/json.hpp>
 
+#include "result_cells.h"
 #include "visible_text.h"
 
 namespace {
@@ -39,31 +40,10 @@ bool in_ranges(char32_t value, const Range (&ranges)[count]) {
     return false;
 }
 
-std::string joined_notes(const ContestantResult& row) {
-    std::string text;
-    for (const std::string& note : row.notes) {
-        if (!text.empty()) text += "; ";
-        text += note;
-    }
-    return text;
-}
-
-std::string cell(const std::optional<int>& value) { return value ? std::to_string(*value) : ""; }
-
 void pad_to(std::ostream& out, const std::string& text, int width, bool right_aligned) {
     std::string padding(static_cast<size_t>(std::max(0, width - display_width(text))), ' ');
     if (right_aligned) out << padding << text;
     else out << text << padding;
-}
-
-std::string csv_field(std::string_view text) {
-    if (text.find_first_of(",\"\r\n") == std::string_view::npos) return std::string(text);
-    std::string quoted = "\"";
-    for (char byte : text) {
-        if (byte == '"') quoted += '"';
-        quoted += byte;
-    }
-    return quoted + "\"";
 }
 
 }  // namespace
@@ -88,7 +68,7 @@ void write_table(std::ostream& out, const RoomResults& results) {
     for (const ContestantResult& row : results.rows) {
         std::vector<std::string> line = {visible_text(row.contestant)};
         for (size_t test = 0; test < columns; ++test) {
-            std::string value = test < row.tests.size() ? cell(row.tests[test]) : "";
+            std::string value = test < row.tests.size() ? number_cell(row.tests[test]) : "";
             line.push_back(value.empty() ? "-" : value);
         }
         line.push_back(row.total ? std::to_string(*row.total) : "-");
@@ -120,9 +100,9 @@ void write_csv(std::ostream& out, const RoomResults& results) {
     for (const ContestantResult& row : results.rows) {
         out << csv_field(row.contestant);
         for (size_t test = 0; test < static_cast<size_t>(results.test_columns); ++test) {
-            out << ',' << (test < row.tests.size() ? cell(row.tests[test]) : "");
+            out << ',' << (test < row.tests.size() ? number_cell(row.tests[test]) : "");
         }
-        out << ',' << cell(row.total) << ',' << csv_field(joined_notes(row)) << "\r\n";
+        out << ',' << number_cell(row.total) << ',' << csv_field(joined_notes(row)) << "\r\n";
     }
 }
 
@@ -139,5 +119,5 @@ void write_json(std::ostream& out, const RoomResults& results) {
                         {"total", row.total ? nlohmann::ordered_json(*row.total) : nlohmann::ordered_json(nullptr)},
                         {"notes", row.notes}});
     }
-    out << rows.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) << '\n';
+    out << json_text(rows);
 }

@@ -1,0 +1,235 @@
+// The judging of one contestant: the answer taken, copied with the reference
+// into a private scratch folder, the task's checker run there unattended (no
+// terminal, no standard input) with a time limit, and its console text read
+// back into the contestant's points, total and notes.
+#include "judging.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
+#include <thread>
+#include <vector>
+
+#include "answer_intake.h"
+#include "judging_programs.h"
+#include "system_reason.h"
+#include "reference_reading.h"
+#include "score_report.h"
+#include "scratch_folder.h"
+#include "unattended_run.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A checker's line that says a test passed: "Тест N виконано вірно"
+// (root_checker) or "Тест N розв'язано вірно" (details_checker).
+bool is_pass_line(std::string_view line) {
+    constexpr std::string_view prefix = "Тест ";
+    if (!line.starts_with(prefix)) return false;
+    line.remove_prefix(prefix.size());
+    size_t digits = 0;
+    while (digits < line.size() && line[digits] >= '0' && line[digits] <= '9') ++digits;
+    if (digits == 0) return false;
+    line.remove_prefix(digits);
+    return line == " виконано вірно" || line == " розв'язано вірно";
+}
+
+// 0 when the whole of bytes is in the file (made or emptied first), else the
+// system's error number.
+int write_whole_file(const fs::path& path, std::string_view bytes) {
+    int file = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY, 0666);
+    if (file < 0) return errno;
+    while (!bytes.empty()) {
+        ssize_t written = write(file, bytes.data(), bytes.size());
+        if (written < 0 && errno == EINTR) continue;
+        if (written < 0) {
+            int error = errno;
+            close(file);
+            return error;
+        }
+        bytes.remove_prefix(static_cast<size_t>(written));
+    }
+    return close(file) == 0 || errno == EINTR ? 0 : errno;
+}
+
+std::string without_leading_blanks(std::string_view text) {
+    size_t first = text.find_first_not_of(' ');
+    return first == std::string_view::npos ? std::string() : std::string(text.substr(first));
+}
+
+bool ended_normally(const ProgramEnd& end) { return end.kind == ProgramEnd::Kind::exited && end.exit_code == 0; }
+
+void read_test_report(const ProgramEnd& end, ContestantResult& result) {
+    ScoreReport report = read_score_report(end.console_text);
+    for (size_t test = 0; test < result.tests.size() && test < report.test_points.size(); ++test) {
+        result.tests[test] = report.test_points[test];
+    }
+    for (const std::string& message : report.messages) {
+        if (!is_pass_line(message)) result.notes.push_back(without_leading_blanks(message));
+    }
+    if (ended_normally(end) && report.total) {
+        result.total = report.total;
+    } else if (ended_normally(end)) {
+        result.notes.push_back("програма перевірки не вивела загальної суми");
+    } else {
+        result.notes.push_back(describe_end(end));
+    }
+}
+
+void read_abc_report(const ProgramEnd& end, ContestantResult& result) {
+    std::optional<bool> accepted = read_abc_verdict(end.console_text);
+    if (ended_normally(end) && accepted) {
+        result.total = *accepted ? 1 : 0;
+        if (!*accepted) result.notes.push_back("Задача розв'язана невірно.");
+    } else if (ended_normally(end)) {
+        result.notes.push_back("програма перевірки не вивела рішення");
+    } else {
+        result.notes.push_back(describe_end(end));
+    }
+}
+
+// The reference file's bytes, to be copied beside each answer. It is opened
+// only when it is a regular file, so a FIFO or a device in its place is
+// refused instead of waited on or read without end.
+std::optional<std::string> reference_bytes(const fs::path& path, std::string& failure) {
+    std::string why;
+    OpenReference reference = OpenReference::open(path, why);
+    if (!reference.is_open()) {
+        failure = "немає файлу " + shown_path(path);
+        if (something_at(path)) failure += ": " + why;
+        return std::nullopt;
+    }
+    std::string bytes;
+    for (BufferedBytes window = buffered_bytes(reference.file()); window.count != 0;
+         window = buffered_bytes(reference.file())) {
+        bytes.append(reinterpret_cast<const char*>(window.bytes), window.count);
+        consume_bytes(reference.file(), window.count);
+    }
+    if (reference.file().read_failure != 0) {
+        failure = "не вдалося прочитати " + shown_path(path);
+        return std::nullopt;
+    }
+    return bytes;
+}
+
+// The number of tests the checker will judge, as it reads it from the
+// reference's first number (through the layer's reader); no more than its
+// table of 20 can list. A count that is not a number gives none.
+int test_columns_of(Task task, const fs::path& reference_path) {
+    if (task == Task::abc) return 0;
+    std::string failure;
+    OpenReference reference = OpenReference::open(reference_path, failure);
+    if (!reference.is_open()) return 0;
+    NumberRead count = read_number(reference);
+    if (count.found && !count.converts) return 0;
+    int32_t tests = task == Task::sqroot ? (count.value < -32768 || count.value > 32767 ? 0 : count.value)
+                                         : static_cast<int32_t>(static_cast<uint16_t>(count.value));
+    return std::clamp(tests, 0, 20);
+}
+
+}  // namespace
+
+void ToolFailure::report(std::string message, RunningPrograms& running) {
+    {
+        std::lock_guard lock(mutex_);
+        if (!message_) message_ = std::move(message);
+    }
+    happened_ = true;
+    running.end_all();
+}
+
+std::string shown_path(const fs::path& path) { return visible_text(path.string()); }
+
+std::string base_name(const fs::path& folder) {
+    std::string text = folder.string();
+    while (text.size() > 1 && text.back() == '/') text.pop_back();
+    std::string name = text.substr(text.find_last_of('/') == std::string::npos ? 0 : text.find_last_of('/') + 1);
+    if (name == "." || name == ".." || name.empty()) {
+        std::error_code error;
+        fs::path whole = fs::weakly_canonical(fs::absolute(folder, error), error);
+        if (!error && whole.has_filename()) return whole.filename().string();
+    }
+    return name;
+}
+
+std::optional<std::string> prepare_judging(Judging& judging, Task task, const fs::path& reference_folder) {
+    judging.task = task;
+    judging.files = task_files(task);
+    std::optional<fs::path> checker = find_judging_program(judging.files.checker);
+    if (!checker) return "не знайдено програму " + std::string(judging.files.checker) + " (ні поруч із jury, ні в PATH)";
+    judging.checker = *checker;
+
+    std::error_code error;
+    if (!fs::is_directory(reference_folder, error)) return "немає теки журі " + shown_path(reference_folder);
+    if (!judging.files.reference_file.empty()) {
+        fs::path reference = reference_folder / judging.files.reference_file;
+        std::string failure;
+        std::optional<std::string> bytes = reference_bytes(reference, failure);
+        if (!bytes) return failure;
+        judging.reference = std::move(*bytes);
+        judging.test_columns = test_columns_of(task, reference);
+    }
+    return std::nullopt;
+}
+
+ContestantResult judge_contestant(const Judging& judging, const fs::path& folder) {
+    ContestantResult result;
+    result.contestant = base_name(folder);
+    result.tests.resize(static_cast<size_t>(judging.test_columns));
+    const std::string answer_name(judging.files.answer_file);
+
+    AnswerIntake intake = take_answer(folder, answer_name, judging.options->max_size, judging.options->line_ends);
+    if (!intake.taken) {
+        result.total = 0;
+        result.notes.push_back(intake.refusal);
+        return result;
+    }
+    if (intake.had_lone_line_feed && judging.options->line_ends == LineEnds::as_is) {
+        result.notes.push_back("рядки " + answer_name +
+                               " закінчуються самим LF, а програма перевірки чекає CR LF (див. --line-ends crlf)");
+    }
+    if (judging.stopped()) return result;
+
+    try {
+        ScratchFolder scratch;
+        for (const auto& [name, bytes] : {std::pair<std::string_view, std::string_view>(answer_name, intake.bytes),
+                                          {judging.files.reference_file, judging.reference}}) {
+            if (name.empty()) continue;  // ABC has no reference file
+            if (int error = write_whole_file(scratch.path() / name, bytes); error != 0) {
+                judging.failure->report("не вдалося записати " + shown_path(scratch.path() / name) + ": " +
+                                            system_reason(error),
+                                        judging.watch->running());
+                return result;
+            }
+        }
+        // A limit of more than a year is as good as none, and keeps the
+        // conversion to milliseconds in range.
+        const double seconds = std::min(judging.options->time_limit_seconds, 3.2e7);
+        const auto limit = std::chrono::milliseconds(static_cast<long long>(seconds * 1000));
+        ProgramEnd end = run_unattended(judging.checker, scratch.path(), limit, &judging.watch->running());
+        result.console_text = end.console_text;
+        if (judging.task == Task::abc) read_abc_report(end, result);
+        else read_test_report(end, result);
+    } catch (const fs::filesystem_error& error) {
+        judging.failure->report("не вдалося зробити тимчасову теку в " + shown_path(error.path1()) + ": " +
+                                    system_reason(error.code().value()),
+                                judging.watch->running());
+    }
+    return result;
+}
+
+void run_in_pool(unsigned jobs, size_t count, const std::function<bool()>& stopped,
+                 const std::function<void(size_t)>& work) {
+    if (jobs == 0) jobs = std::max(1u, std::thread::hardware_concurrency());
+    jobs = static_cast<unsigned>(std::min<size_t>(jobs, count));
+    std::atomic<size_t> next{0};
+    std::vector<std::thread> workers;
+    for (unsigned k = 0; k < jobs; ++k) {
+        workers.emplace_back([&] {
+            for (size_t index; !stopped() && (index = next++) < count;) work(index);
+        });
+    }
+    for (std::thread& worker : workers) worker.join();
+}

@@ -1,0 +1,25 @@
+// The cell rules every results file shares, for one room (jury judge) and a
+// whole contest alike: CSV fields as RFC 4180 quotes them, empty cells for
+// what is not known, notes joined into one cell, and JSON text that stays
+// valid whatever bytes a folder's name holds.
+#pragma once
+
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "judge_results.h"
+
+// Quoted when it holds a comma, a quote, CR or LF; every other byte as it is.
+std::string csv_field(std::string_view text);
+
+// A number, or "" when there is none.
+std::string number_cell(const std::optional<int>& value);
+
+// The notes of a row in one text, separated by "; ".
+std::string joined_notes(const ContestantResult& row);
+
+// The JSON text of a value, indented by two; bytes of its strings that are
+// not UTF-8 become U+FFFD, so the text is always valid.
+std::string json_text(const nlohmann::ordered_json& value);
