@@ -149,7 +149,7 @@ void write_chart(std::ostream& out, const ContestTask& task, const std::vector<S
     const std::string name = upper_task_name(task.task);
 
     out << "<figure><figcaption>" << name << (task.task == Task::abc ? ": розв'язали" : "") << "</figcaption>\n"
-        << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" << width << "\" height=\"" << height
+        << "<svg width=\"" << width << "\" height=\"" << height
         << "\" viewBox=\"0 0 " << width << ' ' << height << "\" role=\"img\" aria-label=\"" << name
         << ": скільки учасників із " << contestants << " пройшли кожен тест\">\n";
     for (size_t test = 0; test < passes.size(); ++test) {
@@ -231,7 +231,7 @@ void write_protocol(std::ostream& out, const ContestResults& results, size_t ran
                 else out << "–";
                 out << "</td>";
             }
-            out << "</tr>\n<tr><th>З</th>";
+            out << "</tr>\n<tr><th>Найбільше</th>";
             for (int most : task.test_points) out << "<td>" << most << "</td>";
             out << "</tr></table>\n";
         }

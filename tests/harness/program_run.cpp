@@ -522,6 +522,11 @@ ProgramRun run_without_terminal(const std::string& program, const std::string& f
     return run_in_new_session(program, folder, default_run_time_limit_ms, arguments);
 }
 
+ProgramRun run_without_terminal(const std::string& program, const std::string& folder,
+                                const std::vector<std::string>& arguments, int time_limit_ms) {
+    return run_in_new_session(program, folder, time_limit_ms, arguments);
+}
+
 ProgramRun run_under_terminal(const std::string& program, const std::string& folder,
                               const TerminalScript& script) {
     ProgramRun run;

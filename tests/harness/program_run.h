@@ -45,6 +45,9 @@ ProgramRun run_without_terminal(const std::string& program, const std::string& f
 // The same with command-line arguments after the program's name.
 ProgramRun run_without_terminal(const std::string& program, const std::string& folder,
                                 const std::vector<std::string>& arguments);
+// Both: arguments and another time limit.
+ProgramRun run_without_terminal(const std::string& program, const std::string& folder,
+                                const std::vector<std::string>& arguments, int time_limit_ms);
 
 struct TerminalScript {
     std::string keys = "x";       // bytes typed once the program's output has been quiet for quiet_ms (the key wait)
