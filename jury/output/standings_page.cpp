@@ -108,16 +108,16 @@ void write_standings(std::ostream& out, const ContestResults& results) {
     out << "<th data-sort=\"number\">Сума</th></tr></thead>\n<tbody>\n";
     for (size_t rank = 0; rank < results.standings.size(); ++rank) {
         const Standing& standing = results.standings[rank];
-        out << "<tr><td>" << place_text(standing) << "</td><td><a href=\"#p" << rank + 1 << "\">";
+        out << "<tr><td>" << place_text(standing) << "<td><a href=#p" << rank + 1 << '>';
         write_shown(out, standing.contestant);
-        out << "</a></td>";
+        out << "</a>";
         for (size_t k = 0; k < results.tasks.size(); ++k) {
             const ContestTask& task = results.tasks[k];
             std::optional<int> points = k < standing.tasks.size() ? task_points(task, standing.tasks[k]) : std::nullopt;
-            if (points) out << "<td class=\"s" << share_tenths(*points, task.maximum) << "\">" << *points << "</td>";
-            else out << "<td class=\"unknown\">?</td>";
+            if (points) out << "<td class=s" << share_tenths(*points, task.maximum) << '>' << *points;
+            else out << "<td class=unknown>?";
         }
-        out << "<td>" << standing.sum << (has_unknown_total(standing) ? " + ?" : "") << "</td></tr>\n";
+        out << "<td>" << standing.sum << (has_unknown_total(standing) ? " + ?" : "") << "</tr>\n";
     }
     out << "</tbody>\n</table>\n";
 }
@@ -159,7 +159,7 @@ void write_chart(std::ostream& out, const ContestTask& task, const std::vector<S
         const int centre = x + bar_width / 2;
         out << "<g><title>";
         if (task.task == Task::abc) out << "ABC";
-        else out << "тест " << test + 1;
+        else out << "тест " << test + 1 << " (" << task.test_points[test] << " б.)";
         out << ": " << count << " з " << contestants << "</title>";
         if (count == 0) {
             out << "<rect class=\"none\" x=\"" << x << "\" y=\"" << top + plot_height - 3 << "\" width=\"" << bar_width
@@ -176,7 +176,13 @@ void write_chart(std::ostream& out, const ContestTask& task, const std::vector<S
         out << "</text></g>\n";
     }
     out << "<line class=\"axis\" x1=\"" << left - 2 << "\" y1=\"" << top + plot_height << "\" x2=\"" << width - 2
-        << "\" y2=\"" << top + plot_height << "\"/>\n</svg></figure>\n";
+        << "\" y2=\"" << top + plot_height << "\"/>\n</svg>";
+    if (!task.test_points.empty()) {
+        out << "<p class=\"most\">Бали тестів:";
+        for (int most : task.test_points) out << ' ' << most;
+        out << "</p>";
+    }
+    out << "</figure>\n";
 }
 
 // The checker's report as a terminal shows it: lines end at CR LF, and a
@@ -222,25 +228,21 @@ void write_protocol(std::ostream& out, const ContestResults& results, size_t ran
         else out << '?';
         out << " з " << task.maximum << "</h3>\n";
         if (!task.test_points.empty()) {
-            out << "<table class=\"tests\"><tr><th>Тест</th>";
-            for (size_t test = 0; test < task.test_points.size(); ++test) out << "<th>" << test + 1 << "</th>";
-            out << "</tr>\n<tr><th>Бали</th>";
+            out << "<table class=tests><tr><th>Тест";
+            for (size_t test = 0; test < task.test_points.size(); ++test) out << "<th>" << test + 1;
+            out << "<tr><th>Бали";
             for (size_t test = 0; test < task.test_points.size(); ++test) {
-                out << (passed(task, row, test) ? "<td class=\"full\">" : "<td>");
+                out << (passed(task, row, test) ? "<td class=full>" : "<td>");
                 if (test < row.tests.size() && row.tests[test]) out << *row.tests[test];
                 else out << "–";
-                out << "</td>";
             }
-            out << "</tr>\n<tr><th>Найбільше</th>";
-            for (int most : task.test_points) out << "<td>" << most << "</td>";
-            out << "</tr></table>\n";
+            out << "</table>\n";
         }
         if (!row.notes.empty()) {
-            out << "<ul class=\"notes\">";
+            out << "<ul class=notes>";
             for (const std::string& note : row.notes) {
                 out << "<li>";
                 write_shown(out, note);
-                out << "</li>";
             }
             out << "</ul>\n";
         }

@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """Loads a standings page in headless Chromium and reports what a reader meets.
 
-Usage: page_in_browser.py PAGE OUT_FOLDER [--click N]...
+Usage: page_in_browser.py PAGE OUT_FOLDER [--click N]... [--load-only]
 
 Drives Chromium over the DevTools protocol on a pipe (--remote-debugging-pipe:
 commands on fd 3, replies on fd 4, each a JSON text ended by a NUL byte), so
@@ -12,7 +12,8 @@ window.pwned (which the test's hostile names would set if they ran), every
 dialog and uncaught exception, the elements that carry an on... attribute,
 the count of script elements, each contestant link with the heading of the
 protocol it leads to, the charts' counts, and the milliseconds from the start
-of loading to the scripts done. Writes page.pdf (print to PDF, A4, no header
+of loading to the scripts done. --load-only: the rows, the title and that time
+alone (for the benchmark of a large page). Writes page.pdf (print to PDF, A4, no header
 or footer) and screenshot.png into OUT_FOLDER, and uses a fresh browser
 profile there.
 
@@ -24,6 +25,7 @@ import json
 import os
 import pathlib
 import select
+import shutil
 import sys
 import time
 
@@ -178,6 +180,7 @@ def main():
     page = pathlib.Path(sys.argv[1]).resolve()
     out_folder = sys.argv[2]
     clicks = [int(sys.argv[k + 1]) for k in range(3, len(sys.argv)) if sys.argv[k] == "--click"]
+    load_only = "--load-only" in sys.argv[3:]
     browser = Browser(out_folder)
     try:
         target = browser.send("Target.createTarget", {"url": "about:blank"}, session=False)["targetId"]
@@ -191,6 +194,11 @@ def main():
         browser.wait_for_event("Page.loadEventFired")
 
         report = {"initial": json.loads(browser.evaluate(ROWS)), "after_clicks": []}
+        if load_only:
+            report["title"] = browser.evaluate("document.title")
+            report["loadMs"] = browser.evaluate("performance.getEntriesByType('navigation')[0].loadEventEnd")
+            print(json.dumps(report, ensure_ascii=False))
+            return
         shot = browser.send("Page.captureScreenshot", {"format": "png"})["data"]
         pathlib.Path(out_folder, "screenshot.png").write_bytes(base64.b64decode(shot))
 
@@ -217,6 +225,7 @@ def main():
         print(json.dumps(report, ensure_ascii=False))
     finally:
         browser.close()
+        shutil.rmtree(os.path.join(out_folder, "profile"), ignore_errors=True)
 
 
 if __name__ == "__main__":
