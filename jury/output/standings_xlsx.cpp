@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "result_cells.h"
 #include "visible_text.h"
 
 namespace {
@@ -34,15 +35,6 @@ std::string upper_task_name(Task task) {
 std::optional<int> task_points(const ContestTask& task, const ContestantResult& row) {
     if (task.task != Task::abc || !row.total) return row.total;
     return *row.total > 0 ? task.maximum : 0;
-}
-
-std::string joined_notes(const ContestantResult& row) {
-    std::string text;
-    for (const std::string& note : row.notes) {
-        if (!text.empty()) text += "; ";
-        text += note;
-    }
-    return text;
 }
 
 std::string system_text(lxw_error error) {
