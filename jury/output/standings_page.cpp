@@ -99,13 +99,14 @@ void write_marks(std::ostream& out, const ContestResults& results) {
 }
 
 void write_standings(std::ostream& out, const ContestResults& results) {
+    // tabindex: the headers sort from the keyboard too (Enter or space).
     out << "<table class=\"standings\" id=\"standings-table\">\n<thead><tr>"
-           "<th data-sort=\"rank\">Місце</th><th data-sort=\"text\">Учасник</th>";
+           "<th data-sort=\"rank\" tabindex=\"0\">Місце</th><th data-sort=\"text\" tabindex=\"0\">Учасник</th>";
     for (const ContestTask& task : results.tasks) {
-        out << "<th data-sort=\"number\">" << upper_task_name(task.task) << " <small>(" << task.maximum
-            << ")</small></th>";
+        out << "<th data-sort=\"number\" tabindex=\"0\">" << upper_task_name(task.task) << " <small>("
+            << task.maximum << ")</small></th>";
     }
-    out << "<th data-sort=\"number\">Сума</th></tr></thead>\n<tbody>\n";
+    out << "<th data-sort=\"number\" tabindex=\"0\">Сума</th></tr></thead>\n<tbody>\n";
     for (size_t rank = 0; rank < results.standings.size(); ++rank) {
         const Standing& standing = results.standings[rank];
         out << "<tr><td>" << place_text(standing) << "<td><a href=#p" << rank + 1 << '>';

@@ -9,7 +9,7 @@
   var rows = Array.prototype.slice.call(body.rows);
   rows.forEach(function (row, rank) { row.dataset.rank = rank; });
   var collator = new Intl.Collator("uk");
-  // A cell's number; "?" (unknown) and "–" sort below every number.
+  // A cell's number; "?" (an unknown total) sorts below every number.
   function number(row, column) {
     var value = parseFloat(row.cells[column].textContent);
     return isNaN(value) ? -Infinity : value;
@@ -17,6 +17,12 @@
   function byRank(a, b) { return a.dataset.rank - b.dataset.rank; }
   var headers = table.tHead.rows[0].cells;
   Array.prototype.forEach.call(headers, function (header, column) {
+    header.addEventListener("keydown", function (event) {
+      if (event.key === "Enter" || event.key === " ") {
+        event.preventDefault();
+        header.click();
+      }
+    });
     header.addEventListener("click", function () {
       var kind = header.dataset.sort;
       // Places and names go up first, points down first (the best on top).
