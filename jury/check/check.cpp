@@ -1,10 +1,12 @@
 // jury check: the reference files of a folder, each read as its program
 // reads it; then root_solver's own lines for SQROOT.DAT compared with the
-// answers of SQROOT.ORI, and a dry run of each checker on a correct answer.
+// answers of SQROOT.ORI, the tables of DETAILS.DAT with those of
+// DETAILS.ORI, and a dry run of each checker on a correct answer.
 #include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <iostream>
+#include <iterator>
 #include <optional>
 
 #include "answers.h"
@@ -15,6 +17,7 @@
 #include "unattended_run.h"
 #include "reference_checks.h"
 #include "reference_reading.h"
+#include "root_solver_run.h"
 #include "scratch_folder.h"
 #include "score_report.h"
 
@@ -23,15 +26,14 @@ using namespace std::chrono_literals;
 
 namespace {
 
-// root_solver's largest tests take seconds each; the checkers judge at most
-// 20 tests. The limits only keep a broken program from holding the jury.
-constexpr auto solver_time_limit = std::chrono::milliseconds(30min);
+// The checkers judge at most 20 tests: the limit only keeps a broken
+// program from holding the jury.
 constexpr auto checker_time_limit = std::chrono::milliseconds(2min);
 
 struct ReferenceSlot {
     ReferenceKind kind;
     std::string_view name;
-    std::string_view program;  // the judging program it needs
+    std::string_view program;  // the judging program it needs; "" for none
     fs::path path;
     std::string shown;
     bool present = false;
@@ -81,17 +83,6 @@ LineComparison compare_next_line(std::streambuf& solver, std::streambuf& answers
     return comparison;
 }
 
-uint64_t count_line_ends(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    uint64_t count = 0;
-    char block[8192];
-    while (in.read(block, sizeof block) || in.gcount() > 0) {
-        count += static_cast<uint64_t>(std::count(block, block + in.gcount(), '\n'));
-    }
-    return count;
-}
-
-
 // The reference's copy in a scratch folder, for a program to run on; a
 // file that cannot be copied now, though it was read, is a problem of its
 // own.
@@ -104,17 +95,18 @@ bool copy_into(ReferenceSlot& slot, const fs::path& copy) {
 
 // root_solver on a copy of SQROOT.DAT; its run-time error is a problem of
 // the test it stopped at. Its SQROOT.SOL stays in the scratch folder.
-void run_root_solver(ReferenceSlot& data, const fs::path& program, const ScratchFolder& scratch,
-                     RunningPrograms& running) {
-    if (!copy_into(data, scratch.path() / "SQROOT.DAT")) return;
-    ProgramEnd end = run_unattended(program, scratch.path(), solver_time_limit, &running);
-    if (end.kind == ProgramEnd::Kind::exited && end.exit_code == 0) return;
-    // Each test's line is written whole before the next is read, so the
-    // complete lines tell the test it stopped at.
-    uint64_t test = count_line_ends(scratch.path() / "SQROOT.SOL") + 1;
+void run_solver_on(ReferenceSlot& data, const fs::path& program, const ScratchFolder& scratch,
+                   RunningPrograms& running) {
+    RootSolverRun run = run_root_solver(data.path, program, scratch, running);
+    if (!run.copy_failure.empty()) {
+        data.more.push_back({data.shown, 0, "копія для запуску root_solver: " + run.copy_failure});
+        return;
+    }
+    if (run.succeeded()) return;
     const std::vector<uint64_t>& lines = data.check.facts.data_test_lines;
+    const uint64_t test = run.stopped_at_test;
     uint64_t line = test <= lines.size() ? lines[test - 1] : 0;
-    data.more.push_back({data.shown, line, "root_solver зупиняється на тесті " + std::to_string(test) + ": " + describe_end(end)});
+    data.more.push_back({data.shown, line, "root_solver зупиняється на тесті " + std::to_string(test) + ": " + describe_end(run.end)});
 }
 
 void compare_with_solver(ReferenceSlot& reference, const ReferenceSlot& data, const fs::path& solver_lines,
@@ -137,6 +129,41 @@ void compare_with_solver(ReferenceSlot& reference, const ReferenceSlot& data, co
                                       " не збігається з рядком, який пише root_solver (перша відмінність у символі " +
                                       std::to_string(comparison.first_difference) + "): root_solver пише «" +
                                       printable(comparison.solver_head, head_room - 1) + "»"});
+    }
+}
+
+// DETAILS.DAT is what the contestants read of the tests DETAILS.ORI judges:
+// the same count and, test by test, the same tables. A table with a problem
+// of its own is reported at that problem only.
+void compare_details_tables(ReferenceSlot& data, const ReferenceSlot& reference) {
+    const ReferenceFacts& given = data.check.facts;
+    const ReferenceFacts& judged = reference.check.facts;
+    const std::string there = " у " + std::string(reference.name);
+    if (given.details_count != judged.details_count) {
+        data.more.push_back({data.shown, given.count_line,
+                             "кількість тестів " + std::to_string(given.details_count) + " не дорівнює кількості тестів" +
+                                 there + " (" + std::to_string(judged.details_count) + ")"});
+    }
+    for (size_t test = 1; test <= std::min(given.tables.size(), judged.tables.size()); ++test) {
+        const DetailsTable& ours = given.tables[test - 1];
+        const DetailsTable& theirs = judged.tables[test - 1];
+        if (ours.faulty || theirs.faulty) continue;
+        const std::string what = "тест " + std::to_string(test) + ": ";
+        if (ours.detail_count != theirs.detail_count) {
+            data.more.push_back({data.shown, ours.line,
+                                 what + "кількість деталей " + std::to_string(ours.detail_count) +
+                                     " не дорівнює кількості деталей" + there + " (" +
+                                     std::to_string(theirs.detail_count) + ", рядок " + std::to_string(theirs.line) + ")"});
+            continue;
+        }
+        auto differ = std::mismatch(ours.times.begin(), ours.times.end(), theirs.times.begin());
+        if (differ.first == ours.times.end()) continue;
+        const size_t at = static_cast<size_t>(differ.first - ours.times.begin());
+        const size_t machine = at / ours.detail_count, detail = at % ours.detail_count;
+        data.more.push_back({data.shown, ours.row_lines[machine],
+                             what + "верстат " + std::to_string(machine + 1) + ", деталь " + std::to_string(detail + 1) +
+                                 ": час " + std::to_string(*differ.first) + " не дорівнює часу" + there + " (" +
+                                 std::to_string(*differ.second) + ", рядок " + std::to_string(theirs.row_lines[machine]) + ")"});
     }
 }
 
@@ -189,13 +216,13 @@ void dry_run_details(ReferenceSlot& reference, const fs::path& checker, const Sc
     judge_dry_run(reference, run_unattended(checker, scratch.path(), checker_time_limit, &running), expected);
 }
 
+}  // namespace
+
 void print_problem(const ReferenceProblem& problem) {
     std::cout << printable(problem.path, problem.path.size());
     if (problem.line != 0) std::cout << ':' << problem.line;
     std::cout << ": " << problem.message << '\n';
 }
-
-}  // namespace
 
 int check_reference_folder(const CheckOptions& options, InterruptionWatch& watch) {
     const fs::path folder = options.folder.value_or(fs::path("."));
@@ -207,22 +234,25 @@ int check_reference_folder(const CheckOptions& options, InterruptionWatch& watch
         {ReferenceKind::sqroot_data, "SQROOT.DAT", "root_solver", {}, {}, false, {}, {}},
         {ReferenceKind::sqroot_reference, "SQROOT.ORI", "root_checker", {}, {}, false, {}, {}},
         {ReferenceKind::details_reference, "DETAILS.ORI", "details_checker", {}, {}, false, {}, {}},
+        {ReferenceKind::details_data, "DETAILS.DAT", "", {}, {}, false, {}, {}},
     };
-    constexpr Task slot_task[] = {Task::sqroot, Task::sqroot, Task::details};
+    constexpr size_t slot_count = std::size(slots);
+    constexpr Task slot_task[slot_count] = {Task::sqroot, Task::sqroot, Task::details, Task::details};
     ReferenceSlot& data = slots[0];
     ReferenceSlot& sqroot = slots[1];
     ReferenceSlot& details = slots[2];
+    ReferenceSlot& details_data = slots[3];
 
     bool any_present = false;
-    std::optional<fs::path> programs[3];
-    for (size_t i = 0; i < 3; ++i) {
+    std::optional<fs::path> programs[slot_count];
+    for (size_t i = 0; i < slot_count; ++i) {
         ReferenceSlot& slot = slots[i];
         if (options.task && *options.task != slot_task[i]) continue;
         slot.path = folder / slot.name;
         slot.shown = options.folder ? slot.path.string() : std::string(slot.name);
         slot.present = something_at(slot.path);
         any_present = any_present || slot.present;
-        if (!slot.present) continue;
+        if (!slot.present || slot.program.empty()) continue;
         programs[i] = find_judging_program(slot.program);
         if (!programs[i]) {
             std::cerr << "jury check: для " << slot.name << " потрібна програма " << slot.program
@@ -235,8 +265,8 @@ int check_reference_folder(const CheckOptions& options, InterruptionWatch& watch
     if (!any_present) {
         std::cerr << "jury check: у теці «" << printable(folder.string(), 200) << "» немає жодного з файлів "
                   << (options.task == Task::sqroot    ? "SQROOT.DAT, SQROOT.ORI"
-                      : options.task == Task::details ? "DETAILS.ORI"
-                                                      : "SQROOT.DAT, SQROOT.ORI, DETAILS.ORI")
+                      : options.task == Task::details ? "DETAILS.ORI, DETAILS.DAT"
+                                                      : "SQROOT.DAT, SQROOT.ORI, DETAILS.ORI, DETAILS.DAT")
                   << '\n';
         return exit_cannot_work;
     }
@@ -248,11 +278,13 @@ int check_reference_folder(const CheckOptions& options, InterruptionWatch& watch
         any_read = any_read || slot.check.facts.read;
     }
 
+    if (details.check.facts.read && details_data.check.facts.read) compare_details_tables(details_data, details);
+
     // Everything from here works on copies in private scratch folders.
     std::optional<ScratchFolder> solver_folder, sqroot_folder, details_folder;
     if (data.check.facts.read && !data.check.facts.solver_stops) {
         solver_folder.emplace();
-        run_root_solver(data, *programs[0], *solver_folder, watch.running());
+        run_solver_on(data, *programs[0], *solver_folder, watch.running());
     }
     if (sqroot.check.facts.read) {
         sqroot_folder.emplace();

@@ -6,5 +6,9 @@
 
 #include "commands.h"
 #include "interruption.h"
+#include "reference_checks.h"
 
 int check_reference_folder(const CheckOptions& options, InterruptionWatch& watch);
+
+// A problem as jury check shows it: PATH:LINE: message on standard output.
+void print_problem(const ReferenceProblem& problem);

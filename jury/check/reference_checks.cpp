@@ -35,6 +35,7 @@ struct Reading {
     uint64_t count_offset = no_offset;
     std::vector<uint64_t> test_offsets;  // SQROOT.DAT: each test's N; SQROOT.ORI: each test's answer
     std::ostream* answers = nullptr;     // SQROOT.ORI: where its answer lines go, when wanted
+    std::vector<uint64_t> table_offsets;  // DETAILS: each kept table's line, then its rows, table after table
 
     void note(uint64_t offset, std::string message) { findings.push_back({offset, std::move(message)}); }
 };
@@ -313,6 +314,7 @@ void read_details_reference(Reading& r) {
     if (got == Got::not_a_number) return;
     note_outside_16_bits(r, count, program);
     const uint16_t test_count = static_cast<uint16_t>(count.value);
+    r.facts.details_count = test_count;
     if (test_count > most_tests) {
         r.note(count.offset, "кількість тестів " + std::to_string(test_count) +
                                  " більша за 20: details_checker відмовиться від усього файлу");
@@ -339,6 +341,7 @@ void read_details_reference(Reading& r) {
         note_outside_16_bits(r, header[0], program);
         note_outside_16_bits(r, header[1], program);
         if (header[2].value < 0 || header[2].value > 255) {
+            ++r.facts.header_value_problems;
             r.note(header[2].offset, "бали " + std::to_string(header[2].value) +
                                          " поза межами 0..255: details_checker зберігає лише молодші 8 бітів, тобто " +
                                          std::to_string(static_cast<uint8_t>(header[2].value)));
@@ -358,12 +361,24 @@ void read_details_reference(Reading& r) {
         }
         auto table = std::make_unique<TimeTable>();
         table->n = read.detail_count;
+        const size_t findings_before_rows = r.findings.size();
+        const bool kept = r.facts.tables.size() < most_tables_kept;
+        if (kept) r.table_offsets.push_back(header_offset);
         for (int machine = 1; machine <= table->n; ++machine) {
             if (!ended && at_end_of_file(r.in.file())) {
                 note_file_ended(r, test, test_count, "відсутні рядки таблиці details_checker читає як нулі");
                 ended = true;
             }
+            if (kept) r.table_offsets.push_back(r.in.offset());
             read_time_row(r, *table, machine, ended);
+        }
+        if (kept) {
+            DetailsTable& times = r.facts.tables.emplace_back();
+            times.detail_count = read.detail_count;
+            times.faulty = ended || r.findings.size() != findings_before_rows;
+            for (int machine = 0; machine < table->n; ++machine) {
+                times.times.insert(times.times.end(), table->time[machine], table->time[machine] + table->n);
+            }
         }
         LeastTime least = least_possible_time(*table);
         read.least_time = least.time;
@@ -374,6 +389,7 @@ void read_details_reference(Reading& r) {
                 if (!schedule.empty()) schedule += ' ';
                 schedule += std::to_string(detail);
             }
+            ++r.facts.header_value_problems;
             r.note(header_offset, "оптимум " + std::to_string(read.optimum) +
                                       " не є найменшим можливим часом таблиці: найменший час " +
                                       std::to_string(least.time) + ", його дає " +
@@ -385,11 +401,145 @@ void read_details_reference(Reading& r) {
     if (!ended) note_text_after_tests(r);
 }
 
+// The length of a row of DETAILS.ORI written from these times: the numbers
+// in decimal with a comma between each two.
+size_t reference_row_length(const std::vector<int32_t>& times) {
+    size_t length = times.empty() ? 0 : times.size() - 1;
+    for (int32_t time : times) length += std::to_string(time).size();
+    return length;
+}
+
+// The longest row of DETAILS.ORI that details_checker reads whole: its line
+// of 255 characters must leave room for the comma it adds to close the last
+// field.
+constexpr size_t longest_reference_row = short_string_capacity - 1;
+
+enum class Line { token_follows, ended };
+
+// Blanks within the current line passed over, up to its end (a CR, a 26,
+// the physical end), which stays unread, or to the next token.
+Line pass_blanks_in_line(TextFile& file) {
+    for (;;) {
+        const int byte = peek_byte(file);
+        if (byte < 0 || byte == carriage_return || byte == end_of_text) return Line::ended;
+        if (byte > ' ') return Line::token_follows;
+        consume_byte(file);
+    }
+}
+
+// A number of DETAILS.DAT, read as read_integer reads it.
+Got take_data_number(Reading& r, NumberRead& number) {
+    number = read_number(r.in);
+    if (!number.found) return Got::text_ended;
+    if (number.split || !number.converts) {
+        r.note(number.offset, "«" + number.shown + (number.split ? "…» довше за 32 символи" : "» не є цілим числом") +
+                                  ": далі файл не читається");
+        return Got::not_a_number;
+    }
+    return Got::number;
+}
+
+void note_text_after_number(Reading& r) {
+    if (std::optional<uint64_t> text = skip_rest_of_line(r.in)) {
+        r.note(*text, "текст після числа: у цьому рядку має бути лише воно");
+    }
+}
+
+// One row of a DETAILS.DAT test: n times on a line of their own. False when
+// the file cannot be read further.
+bool read_data_row(Reading& r, int test, int machine, int n, std::vector<int32_t>& times) {
+    const uint64_t row_offset = r.in.offset();
+    const std::string where = "тест " + std::to_string(test) + ", рядок " + std::to_string(machine) + " таблиці: ";
+    TextFile& file = r.in.file();
+    std::vector<int32_t> row;
+    bool range_noted = false;
+    for (int detail = 1; detail <= n; ++detail) {
+        if (pass_blanks_in_line(file) == Line::ended) {
+            r.note(row_offset, where + "у рядку " + std::to_string(detail - 1) + " з " + std::to_string(n) +
+                                   " чисел: рядок має містити час кожної деталі");
+            skip_line(file);
+            return true;
+        }
+        NumberRead number;
+        if (take_data_number(r, number) != Got::number) return false;
+        if ((number.value < 0 || number.value > 65535) && !range_noted) {
+            range_noted = true;
+            r.note(number.offset, where + "час " + std::to_string(number.value) +
+                                      " поза межами 0..65535: details_checker прочитав би його в DETAILS.ORI як " +
+                                      std::to_string(static_cast<uint16_t>(number.value)));
+        }
+        row.push_back(number.value);
+    }
+    if (pass_blanks_in_line(file) == Line::token_follows) {
+        r.note(r.in.offset(), where + "більше " + std::to_string(n) + " чисел або текст після них");
+    }
+    skip_line(file);
+    const size_t length = reference_row_length(row);
+    if (length > longest_reference_row) {
+        r.note(row_offset, where + "у DETAILS.ORI цей рядок мав би " + std::to_string(length) +
+                               " символів, а details_checker читає цілим рядок лише до " +
+                               std::to_string(longest_reference_row));
+    }
+    std::copy(row.begin(), row.end(), times.begin() + static_cast<std::ptrdiff_t>(machine - 1) * n);
+    return true;
+}
+
+// DETAILS.DAT, the contestants' input of DETAILS: the count, then per test
+// n on a line of its own and n rows of n blank-separated times (machine m's
+// row gives detail d's time in column d, as the rows of DETAILS.ORI). Its
+// limits are those of the DETAILS.ORI made from it: at most 20 tests and 50
+// details, times 0..65535, rows that fit details_checker's line.
+void read_details_data(Reading& r) {
+    NumberRead count;
+    Got got = take_data_number(r, count);
+    if (got == Got::text_ended) return note_no_count(r);
+    r.count_offset = count.offset;
+    if (got == Got::not_a_number) return;
+    if (count.value < 0) {
+        return r.note(count.offset, "кількість тестів " + std::to_string(count.value) + " від'ємна");
+    }
+    r.facts.details_count = count.value;
+    if (count.value > most_tests) {
+        r.note(count.offset, "кількість тестів " + std::to_string(count.value) +
+                                 " більша за 20, найбільшу, яку читає details_checker");
+    }
+    note_text_after_number(r);
+    for (int test = 1; test <= count.value; ++test) {
+        NumberRead n;
+        got = take_data_number(r, n);
+        if (got == Got::text_ended) return note_file_ended(r, test, count.value, "бракує тестів");
+        if (got == Got::not_a_number) return;
+        if (n.value < 0 || n.value > largest_detail_count) {
+            return r.note(n.offset, "тест " + std::to_string(test) + ": кількість деталей " + std::to_string(n.value) +
+                                        " поза межами 0..50, які читає details_checker: далі файл не читається");
+        }
+        note_text_after_number(r);
+        const size_t findings_before = r.findings.size();
+        const bool kept = r.facts.tables.size() < most_tables_kept;
+        if (kept) r.table_offsets.push_back(n.offset);
+        std::vector<int32_t> times(static_cast<size_t>(n.value) * static_cast<size_t>(n.value), 0);
+        for (int machine = 1; machine <= n.value; ++machine) {
+            if (at_end_of_file(r.in.file())) return note_file_ended(r, test, count.value, "бракує рядків таблиці");
+            if (kept) r.table_offsets.push_back(r.in.offset());
+            if (!read_data_row(r, test, machine, n.value, times)) return;
+        }
+        if (kept) {
+            DetailsTable& table = r.facts.tables.emplace_back();
+            table.detail_count = static_cast<uint16_t>(n.value);
+            table.times = std::move(times);
+            table.faulty = r.findings.size() != findings_before;
+        }
+    }
+    r.facts.details_complete = true;
+    note_text_after_tests(r);
+}
+
 void read_content(ReferenceKind kind, Reading& r) {
     switch (kind) {
         case ReferenceKind::sqroot_data: return read_sqroot_data(r);
         case ReferenceKind::sqroot_reference: return read_sqroot_reference(r);
         case ReferenceKind::details_reference: return read_details_reference(r);
+        case ReferenceKind::details_data: return read_details_data(r);
     }
 }
 
@@ -409,6 +559,7 @@ ReferenceCheck check_reference_file(ReferenceKind kind, const fs::path& file, co
 
     // The offsets that need a line, in ascending order, each once.
     std::vector<uint64_t> offsets = r.test_offsets;
+    offsets.insert(offsets.end(), r.table_offsets.begin(), r.table_offsets.end());
     for (const Finding& finding : r.findings) {
         if (finding.offset != no_offset) offsets.push_back(finding.offset);
     }
@@ -435,6 +586,13 @@ ReferenceCheck check_reference_file(ReferenceKind kind, const fs::path& file, co
     check.facts.count_line = line_of(r.count_offset);
     std::vector<uint64_t>& lines = kind == ReferenceKind::sqroot_data ? check.facts.data_test_lines : check.facts.answer_lines;
     for (uint64_t offset : r.test_offsets) lines.push_back(line_of(offset));
+    size_t next_table_offset = 0;
+    for (DetailsTable& table : check.facts.tables) {
+        table.line = line_of(r.table_offsets[next_table_offset++]);
+        for (int machine = 0; machine < table.detail_count; ++machine) {
+            table.row_lines.push_back(line_of(r.table_offsets[next_table_offset++]));
+        }
+    }
     return check;
 }
 

@@ -1,7 +1,9 @@
 // The checks of a jury's reference files: "SQROOT.DAT", "SQROOT.ORI" and
 // "DETAILS.ORI", each read with the text layer exactly as root_solver,
 // root_checker and details_checker read it, and every place where what they
-// would read differs from what the jury meant reported as a problem.
+// would read differs from what the jury meant reported as a problem; and
+// "DETAILS.DAT", the contestants' input of DETAILS, read by the same layer
+// in its own strict form (see read_details_data).
 //
 // For any bytes whatever in the file (binary junk, no line ends, a line of a
 // gigabyte, counts of -1 or 65535, a folder or a FIFO in the file's place)
@@ -25,7 +27,20 @@ struct ReferenceProblem {
     std::string message;  // Ukrainian, one line
 };
 
-enum class ReferenceKind { sqroot_data, sqroot_reference, details_reference };
+enum class ReferenceKind { sqroot_data, sqroot_reference, details_reference, details_data };
+
+// The table of times of one DETAILS test, as details_checker reads it from
+// DETAILS.ORI or as DETAILS.DAT gives it, with the editor line of each row.
+struct DetailsTable {
+    uint16_t detail_count = 0;
+    uint64_t line = 0;              // DETAILS.ORI: the test's header; DETAILS.DAT: its n
+    std::vector<int32_t> times;     // row by row: machine m's time of detail d at m * n + d (from 0)
+    std::vector<uint64_t> row_lines;
+    bool faulty = false;            // a problem was noted in the test's own lines: not worth comparing
+};
+
+// Tables are kept for at most the tests details_checker judges.
+inline constexpr size_t most_tables_kept = 20;
 
 // What the judging programs make of a reference file, for the checks across
 // files and for the dry run.
@@ -52,6 +67,10 @@ struct ReferenceFacts {
     // DETAILS.ORI
     bool details_complete = false;  // every test promised was read (possibly as zeros past the end)
     std::vector<DetailsTestRead> details_tests;
+    size_t header_value_problems = 0;  // problems of an optimum or of points, which leave the tables as meant
+    // DETAILS.ORI and DETAILS.DAT
+    int32_t details_count = 0;          // the test count, as details_checker keeps it for DETAILS.ORI
+    std::vector<DetailsTable> tables;   // of the first most_tables_kept tests read
 };
 
 struct ReferenceCheck {

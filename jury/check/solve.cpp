@@ -1,6 +1,5 @@
 // jury solve: a correct answer file for a task, made from the folder's
 // reference, on standard output with CR LF line ends.
-#include <chrono>
 #include <fstream>
 #include <iostream>
 
@@ -11,10 +10,10 @@
 #include "unattended_run.h"
 #include "reference_checks.h"
 #include "reference_reading.h"
+#include "root_solver_run.h"
 #include "scratch_folder.h"
 
 namespace fs = std::filesystem;
-using namespace std::chrono_literals;
 
 namespace {
 
@@ -31,16 +30,11 @@ std::string shown(const SolveOptions& options, std::string_view name) {
 int solve_in_scratch_folder(const SolveOptions& options, const fs::path& data, InterruptionWatch& watch) {
     std::optional<fs::path> solver = find_judging_program("root_solver");
     if (!solver) return cannot_solve("потрібна програма root_solver, але її немає ні поруч із jury, ні в PATH");
-    std::string failure;
     ScratchFolder scratch;
-    if (!copy_reference(data, scratch.path() / "SQROOT.DAT", failure)) {
-        return cannot_solve(shown(options, "SQROOT.DAT") + ": " + failure);
-    }
-    ProgramEnd end = run_unattended(*solver, scratch.path(), std::chrono::milliseconds(30min), &watch.running());
+    RootSolverRun run = run_root_solver(data, *solver, scratch, watch.running());
+    if (!run.copy_failure.empty()) return cannot_solve(shown(options, "SQROOT.DAT") + ": " + run.copy_failure);
     if (watch.interrupted()) return exit_cannot_work;
-    if (end.kind != ProgramEnd::Kind::exited || end.exit_code != 0) {
-        return cannot_solve("root_solver на " + shown(options, "SQROOT.DAT") + ": " + describe_end(end));
-    }
+    if (!run.succeeded()) return cannot_solve("root_solver на " + shown(options, "SQROOT.DAT") + ": " + describe_end(run.end));
     std::ifstream lines(scratch.path() / "SQROOT.SOL", std::ios::binary);
     std::cout << lines.rdbuf();
     return exit_all_well;
