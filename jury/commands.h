@@ -27,6 +27,18 @@ struct SolveOptions {
 };
 int run_solve(const SolveOptions& options);
 
+// The jury's reference written from the tests: SQROOT.ORI from SQROOT.DAT
+// and DETAILS.ORI from DETAILS.DAT with --points, DETAILS.DAT from
+// DETAILS.ORI with --from-reference.
+struct PrepareOptions {
+    Task task = Task::sqroot;
+    std::filesystem::path folder;
+    std::optional<std::string> points;  // as given: "5" or "5,5,10"
+    bool from_reference = false;
+    bool force = false;  // replace an existing file
+};
+int run_prepare(const PrepareOptions& options);
+
 enum class LineEnds { as_is, crlf };
 
 // The largest --max-size: every answer taken is held in memory, twice with

@@ -1,7 +1,8 @@
 // jury: the jury's tool around the four judging programs. `check` proves a
 // task folder's reference files right before the contest, `solve` writes a
-// correct answer file from a reference, and `judge` judges a room of
-// contestants' folders with the real checkers into a results table.
+// correct answer file from a reference, `prepare` writes the reference from
+// the tests and their points, and `judge` judges a room of contestants'
+// folders with the real checkers into a results table.
 #include <CLI/CLI.hpp>
 #include <cstdlib>
 #include <iostream>
@@ -27,14 +28,26 @@ const char* const overview =
     "      Потім пробний запуск: правильні відповіді мають отримати всі бали\n"
     "      від справжніх root_checker і details_checker.\n"
     "  jury solve ЗАДАЧА [ТЕКА]\n"
-    "      Пише на стандартний вивід правильний файл відповіді задачі sqroot,\n"
-    "      details або abc, з рядками, що закінчуються CR LF.\n"
+    "      Пише на стандартний вивід правильну відповідь учасника (SQROOT.SOL,\n"
+    "      DETAILS.SOL, ABC.SOL) задачі sqroot, details або abc, з рядками,\n"
+    "      що закінчуються CR LF.\n"
+    "  jury prepare sqroot ТЕКА --points СПИСОК\n"
+    "  jury prepare details ТЕКА --points СПИСОК | --from-reference\n"
+    "      Пише еталон журі: SQROOT.ORI з SQROOT.DAT (рядки відповідей пише\n"
+    "      root_solver), DETAILS.ORI з DETAILS.DAT (з найменшим можливим часом\n"
+    "      кожного тесту) або DETAILS.DAT з DETAILS.ORI. Бали: по числу на тест\n"
+    "      через кому (10,20,30) або одне для всіх. Наявний файл переписує лише\n"
+    "      з --force. Потім перевіряє теку, як jury check.\n"
+    "      DETAILS.DAT — вхід програм учасників: кількість тестів, далі для\n"
+    "      кожного n окремим рядком і n рядків по n цілих чисел через пропуск\n"
+    "      (рядок верстата, стовпець деталі), кінці рядків CR LF.\n"
     "  jury judge ЗАДАЧА ЕТАЛОННА_ТЕКА ТЕКА_УЧАСНИКА...\n"
     "      Перевіряє SQROOT.SOL, DETAILS.SOL або ABC.SOL кожного учасника\n"
     "      справжньою програмою перевірки в окремій тимчасовій теці й виводить\n"
     "      таблицю балів (також --csv, --json). Подробиці: jury judge --help.\n"
     "\n"
-    "jury лише читає теки журі й учасників і нічого в них не змінює.\n"
+    "Крім jury prepare, jury лише читає теки журі й учасників і нічого\n"
+    "в них не змінює.\n"
     "Програми перевірки шукає поруч із собою, потім у PATH.\n"
     "\n"
     "Кінці рядків: програми перевірки закінчують рядок на CR (байт 13), LF\n"
@@ -48,10 +61,12 @@ const char* const overview =
     "\n"
     "Коди завершення:\n"
     "  0  усе гаразд: проблем не знайдено, кожен учасник має суму\n"
-    "  1  jury check знайшов проблеми; jury judge: у когось немає суми\n"
+    "  1  jury check (і jury prepare після запису) знайшов проблеми;\n"
+    "     jury judge: у когось немає суми\n"
     "     (програма перевірки зупинилася з помилкою виконання, аварійно\n"
     "     завершилася чи перевищила ліміт часу)\n"
-    "  2  робота неможлива: немає теки чи файлу, хибний параметр,\n"
+    "  2  робота неможлива: немає теки чи файлу, хибний параметр, тести\n"
+    "     чи бали, яких не вміщує еталон (jury prepare тоді нічого не пише),\n"
     "     немає потрібної програми перевірки, не вдається зробити чи\n"
     "     заповнити тимчасову теку (jury judge тоді зупиняє перевірку\n"
     "     без таблиці)";
@@ -219,7 +234,7 @@ std::string usage_error(const CLI::App* app, const CLI::Error& error) {
         if (message.find("subcommand") != std::string::npos && app != nullptr && !app->remaining().empty()) {
             text = "невідомий параметр або команда: " + printable(app->remaining().front(), 80);
         } else if (message.find("subcommand") != std::string::npos) {
-            text = "потрібна команда: check, solve або judge";
+            text = "потрібна команда: check, solve, prepare або judge";
         } else if (message.size() > required.size() && message.ends_with(required)) {
             text = "бракує аргументу " + printable(message.substr(0, message.size() - required.size()), 80);
         } else {
@@ -279,13 +294,28 @@ int main(int argc, char** argv) {
 
     SolveOptions solve_options;
     std::string solve_folder, solve_task;
-    CLI::App* solve = add_command(app, "solve", "вивести правильний файл відповіді задачі");
+    CLI::App* solve = add_command(app, "solve", "вивести правильну відповідь учасника (файл .SOL), а не еталон журі");
     solve->add_option("ЗАДАЧА", solve_task, "задача: sqroot, details або abc")
         ->required()
         ->type_name("")
         ->check(one_of(task_names, "а задача"));
     CLI::Option* solve_folder_given =
         solve->add_option("ТЕКА", solve_folder, "тека з еталонними файлами (типово поточна)")->type_name("");
+
+    PrepareOptions prepare_options;
+    std::string prepare_task, prepare_folder, points;
+    static const std::map<std::string, Task> prepared_task_names = {{"sqroot", Task::sqroot}, {"details", Task::details}};
+    CLI::App* prepare = add_command(app, "prepare", "записати еталон журі (.ORI, DETAILS.DAT) з тестів і їхніх балів");
+    prepare->add_option("ЗАДАЧА", prepare_task, "задача: sqroot або details")
+        ->required()
+        ->type_name("")
+        ->check(one_of(prepared_task_names, "а задача"));
+    prepare->add_option("ТЕКА", prepare_folder, "тека з тестами, куди пишеться еталон")->required()->type_name("");
+    CLI::Option* points_given =
+        prepare->add_option("--points", points, "бали тестів через кому (10,20,30) або одне число для всіх")
+            ->type_name("СПИСОК");
+    prepare->add_flag("--from-reference", prepare_options.from_reference, "details: записати DETAILS.DAT з DETAILS.ORI");
+    prepare->add_flag("--force", prepare_options.force, "переписати наявний файл");
 
     JudgeOptions judge_options;
     std::vector<std::string> contestant_folders;
@@ -342,6 +372,12 @@ int main(int argc, char** argv) {
         solve_options.task = task_names.at(solve_task);
         if (solve_folder_given->count() != 0) solve_options.folder = solve_folder;
         return with_output_written(run_solve(solve_options));
+    }
+    if (*prepare) {
+        prepare_options.task = prepared_task_names.at(prepare_task);
+        prepare_options.folder = prepare_folder;
+        if (points_given->count() != 0) prepare_options.points = points;
+        return with_output_written(run_prepare(prepare_options));
     }
     judge_options.task = task_names.at(judge_task);
     if (!line_ends.empty()) judge_options.line_ends = line_end_names.at(line_ends);

@@ -1,0 +1,309 @@
+// jury prepare: the jury's reference written from what only the jury
+// decides, the tests and their points. sqroot: SQROOT.ORI from SQROOT.DAT,
+// with the answer lines root_solver itself writes; details: DETAILS.ORI from
+// DETAILS.DAT, with each test's least possible time, or DETAILS.DAT, the
+// contestants' input, from an existing DETAILS.ORI (--from-reference).
+//
+// The input is read and checked as jury check reads it, and every limit of
+// the checker is tried before anything is written: a refusal writes
+// nothing. The new file goes under a temporary name in the same folder and
+// is renamed into place, so a stop halfway leaves the old file or none; then
+// the task's files are checked exactly as jury check checks them, and that
+// verdict is the run's.
+#include <cerrno>
+#include <charconv>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <fstream>
+#include <iostream>
+#include <optional>
+#include <unistd.h>
+
+#include "check.h"
+#include "commands.h"
+#include "interruption.h"
+#include "judging_programs.h"
+#include "least_time.h"
+#include "reference_checks.h"
+#include "reference_reading.h"
+#include "root_solver_run.h"
+#include "scratch_folder.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+int cannot_prepare(const std::string& why) {
+    std::cerr << "jury prepare: " << why << '\n';
+    return exit_cannot_work;
+}
+
+std::string shown(const fs::path& path) { return printable(path.string(), 400); }
+
+// The points each test is given, within what the task's checker keeps
+// unchanged.
+struct PointsRange {
+    int32_t lowest;
+    int32_t highest;
+    std::string_view range_text;
+    std::string_view keeper;  // who keeps them: the checker, with why
+};
+constexpr PointsRange sqroot_points{INT16_MIN, INT16_MAX, "−32768..32767", "root_checker зберігає без змін"};
+constexpr PointsRange details_points{0, 255, "0..255", "details_checker показує у звіті без змін"};
+
+// --points: one whole number per test, comma-separated, or one for every
+// test. failure says what is wrong with the list.
+std::optional<std::vector<int32_t>> points_of_tests(const std::string& list, size_t test_count,
+                                                    const PointsRange& range, std::string& failure) {
+    std::vector<std::string> items;
+    for (size_t start = 0;;) {
+        const size_t comma = list.find(',', start);
+        items.push_back(list.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
+        if (comma == std::string::npos) break;
+        start = comma + 1;
+    }
+    if (items.size() != 1 && items.size() != test_count) {
+        failure = "--points містить " + std::to_string(items.size()) + " чисел, а тестів " + std::to_string(test_count) +
+                  ": потрібне одне число для всіх тестів або по одному на кожен тест";
+        return std::nullopt;
+    }
+    std::vector<int32_t> points;
+    for (size_t i = 0; i < items.size(); ++i) {
+        const std::string& item = items[i];
+        const std::string whose = items.size() == 1 ? "усіх тестів" : "тесту " + std::to_string(i + 1);
+        const size_t digits_from = item.starts_with('-') ? 1 : 0;
+        if (item.size() == digits_from || item.find_first_not_of("0123456789", digits_from) != std::string::npos) {
+            failure = "--points: бали " + whose + " «" + printable(item) + "» не є цілим числом";
+            return std::nullopt;
+        }
+        int64_t value = 0;
+        const auto [end, error] = std::from_chars(item.data(), item.data() + item.size(), value);
+        if (error != std::errc() || end != item.data() + item.size() || value < range.lowest || value > range.highest) {
+            failure = "--points: бали " + whose + " " + printable(item) + " поза межами " + std::string(range.range_text) +
+                      ", які " + std::string(range.keeper);
+            return std::nullopt;
+        }
+        points.push_back(static_cast<int32_t>(value));
+    }
+    points.resize(test_count, points.front());
+    return points;
+}
+
+// A test file that must be right before anything is made of it: its
+// problems are shown as jury check shows them, and nothing is written.
+int refuse_input(const ReferenceCheck& check, const std::string& input, const std::string& output) {
+    for (const ReferenceProblem& problem : check.problems) print_problem(problem);
+    std::cout.flush();
+    return cannot_prepare(input + ": знайдено проблем: " + std::to_string(check.problems.size()) + "; " + output +
+                          " не записано");
+}
+
+std::string system_error(int error) { return std::strerror(error); }
+
+// Writes bytes whole to a new file beside target and renames it into
+// place; an existing target is replaced only with overwrite, which the
+// rename itself makes sure of. The temporary file never outlives a failure.
+std::optional<std::string> write_into_place(const fs::path& target, const std::string& bytes, bool overwrite) {
+    const fs::path folder = target.parent_path().empty() ? fs::path(".") : target.parent_path();
+    fs::path temporary;
+    int descriptor = -1;
+    for (int attempt = 0; descriptor < 0; ++attempt) {
+        std::string name = target.filename().string();
+        name.insert(0, 1, '.');
+        name += ".jury-" + std::to_string(getpid()) + "-" + std::to_string(attempt);
+        temporary = folder / name;
+        descriptor = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
+        if (descriptor < 0 && (errno != EEXIST || attempt == 100)) {
+            return "не вдається створити тимчасовий файл у теці " + shown(folder) + ": " + system_error(errno);
+        }
+    }
+    // errno is read before anything else is done with the arguments.
+    auto failed = [&](int error, std::string_view what, const fs::path& path) -> std::optional<std::string> {
+        if (descriptor >= 0) ::close(descriptor);
+        ::unlink(temporary.c_str());
+        return std::string(what) + " " + shown(path) + ": " + system_error(error);
+    };
+    for (size_t written = 0; written < bytes.size();) {
+        const ssize_t count = ::write(descriptor, bytes.data() + written, bytes.size() - written);
+        if (count < 0 && errno == EINTR) continue;
+        if (count < 0) return failed(errno, "не вдається записати", temporary);
+        if (count == 0) return failed(ENOSPC, "не вдається записати", temporary);
+        written += static_cast<size_t>(count);
+    }
+    if (::fsync(descriptor) != 0) return failed(errno, "не вдається записати", temporary);
+    const int closed = ::close(descriptor);
+    descriptor = -1;
+    if (closed != 0) return failed(errno, "не вдається записати", temporary);
+    if (overwrite) {
+        if (::rename(temporary.c_str(), target.c_str()) != 0) return failed(errno, "не вдається замінити", target);
+        return std::nullopt;
+    }
+    if (::renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0) return std::nullopt;
+    if (errno == EEXIST) {
+        ::unlink(temporary.c_str());
+        return shown(target) + " з'явився, поки jury prepare працював: його не переписано (--force, щоб переписати)";
+    }
+    if (errno != EINVAL && errno != ENOSYS) return failed(errno, "не вдається записати", target);
+    // A file system without the exclusive rename: a hard link is as exclusive.
+    if (::link(temporary.c_str(), target.c_str()) != 0) return failed(errno, "не вдається записати", target);
+    ::unlink(temporary.c_str());
+    return std::nullopt;
+}
+
+// The new file in place, then the task's files checked as jury check
+// checks them; that check's exit code is the run's.
+int write_and_check(const PrepareOptions& options, const fs::path& target, const std::string& bytes,
+                    const std::string& what, InterruptionWatch& watch) {
+    if (watch.interrupted()) return exit_cannot_work;
+    if (std::optional<std::string> failure = write_into_place(target, bytes, options.force)) return cannot_prepare(*failure);
+    std::cerr << "jury prepare: записано " << shown(target) << " (" << what << "); перевірка, як у jury check:\n";
+    return check_reference_folder(CheckOptions{options.folder, options.task}, watch);
+}
+
+std::string tests_written(size_t count) { return "тестів: " + std::to_string(count); }
+
+int prepare_sqroot(const PrepareOptions& options, InterruptionWatch& watch) {
+    const fs::path data = options.folder / "SQROOT.DAT", target = options.folder / "SQROOT.ORI";
+    if (!something_at(data)) return cannot_prepare("у теці " + shown(options.folder) + " немає SQROOT.DAT");
+    if (something_at(target) && !options.force) {
+        return cannot_prepare(shown(target) + " уже є: jury prepare не переписує його без --force");
+    }
+    std::optional<fs::path> solver = find_judging_program("root_solver");
+    if (!solver) return cannot_prepare("потрібна програма root_solver, але її немає ні поруч із jury, ні в PATH");
+
+    ReferenceCheck check = check_reference_file(ReferenceKind::sqroot_data, data, shown(data));
+    if (!check.facts.read) return cannot_prepare(shown(data) + ": " + check.problems.front().message);
+    if (!check.problems.empty()) return refuse_input(check, shown(data), "SQROOT.ORI");
+    const size_t test_count = check.facts.data_count;
+    if (test_count > 20) {
+        return cannot_prepare(shown(data) + ": тестів " + std::to_string(test_count) +
+                              ", а root_checker перевіряє не більше 20; SQROOT.ORI не записано");
+    }
+    std::string failure;
+    std::optional<std::vector<int32_t>> points = points_of_tests(*options.points, test_count, sqroot_points, failure);
+    if (!points) return cannot_prepare(failure);
+    // root_checker adds the points of the tests up in their order, and the
+    // report stops the moment the sum leaves its 16 bits.
+    int32_t sum = 0;
+    for (size_t test = 1; test <= test_count; ++test) {
+        sum += (*points)[test - 1];
+        if (sum < INT16_MIN || sum > INT16_MAX) {
+            return cannot_prepare("--points: сума балів тестів 1.." + std::to_string(test) + " стає " + std::to_string(sum) +
+                                  ", поза межами −32768..32767: root_checker не покаже її у звіті, а зупиниться з помилкою виконання 215");
+        }
+    }
+
+    ScratchFolder scratch;
+    RootSolverRun run = run_root_solver(data, *solver, scratch, watch.running());
+    if (watch.interrupted()) return exit_cannot_work;
+    if (!run.copy_failure.empty()) return cannot_prepare(shown(data) + ": " + run.copy_failure);
+    if (!run.succeeded()) {
+        return cannot_prepare("root_solver на " + shown(data) + " зупиняється на тесті " +
+                              std::to_string(run.stopped_at_test) + ": " + describe_end(run.end) + "; SQROOT.ORI не записано");
+    }
+    // root_solver ends each of its lines with CR LF: each becomes the answer
+    // line of its test, after the test's points.
+    std::ifstream lines(scratch.path() / "SQROOT.SOL", std::ios::binary);
+    std::string reference = std::to_string(test_count) + "\r\n", line;
+    size_t test = 0;
+    for (; test < test_count && std::getline(lines, line) && line.ends_with('\r'); ++test) {
+        reference += std::to_string((*points)[test]) + "\r\n" + line + "\n";
+    }
+    if (test != test_count || lines.peek() != EOF) {
+        return cannot_prepare("root_solver на " + shown(data) + " написав інше число рядків, ніж тестів (" +
+                              std::to_string(test_count) + "); SQROOT.ORI не записано");
+    }
+    return write_and_check(options, target, reference, tests_written(test_count), watch);
+}
+
+std::string joined(const std::vector<int32_t>& times, size_t from, size_t count, char separator) {
+    std::string row;
+    for (size_t i = from; i < from + count; ++i) {
+        if (i != from) row += separator;
+        row += std::to_string(times[i]);
+    }
+    return row;
+}
+
+int prepare_details_reference(const PrepareOptions& options, InterruptionWatch& watch) {
+    const fs::path data = options.folder / "DETAILS.DAT", target = options.folder / "DETAILS.ORI";
+    if (!something_at(data)) return cannot_prepare("у теці " + shown(options.folder) + " немає DETAILS.DAT");
+    if (something_at(target) && !options.force) {
+        return cannot_prepare(shown(target) + " уже є: jury prepare не переписує його без --force");
+    }
+    // The check of DETAILS.DAT holds every limit of the DETAILS.ORI made from
+    // it: 20 tests, 50 details, times of 16 bits, rows within the line.
+    ReferenceCheck check = check_reference_file(ReferenceKind::details_data, data, shown(data));
+    if (!check.facts.read) return cannot_prepare(shown(data) + ": " + check.problems.front().message);
+    if (!check.problems.empty()) return refuse_input(check, shown(data), "DETAILS.ORI");
+    const std::vector<DetailsTable>& tables = check.facts.tables;
+    std::string failure;
+    std::optional<std::vector<int32_t>> points = points_of_tests(*options.points, tables.size(), details_points, failure);
+    if (!points) return cannot_prepare(failure);
+
+    std::string reference = std::to_string(tables.size()) + "\r\n";
+    for (size_t test = 0; test < tables.size(); ++test) {
+        const DetailsTable& given = tables[test];
+        const size_t n = given.detail_count;
+        TimeTable table;
+        table.n = static_cast<int>(n);
+        for (size_t at = 0; at < given.times.size(); ++at) table.time[at / n][at % n] = static_cast<uint16_t>(given.times[at]);
+        reference += std::to_string(n) + " " + std::to_string(least_possible_time(table).time) + " " +
+                     std::to_string((*points)[test]) + "\r\n";
+        for (size_t machine = 0; machine < n; ++machine) reference += joined(given.times, machine * n, n, ',') + "\r\n";
+    }
+    return write_and_check(options, target, reference, tests_written(tables.size()), watch);
+}
+
+int prepare_details_data(const PrepareOptions& options, InterruptionWatch& watch) {
+    const fs::path reference = options.folder / "DETAILS.ORI", target = options.folder / "DETAILS.DAT";
+    if (!something_at(reference)) return cannot_prepare("у теці " + shown(options.folder) + " немає DETAILS.ORI");
+    if (something_at(target) && !options.force) {
+        return cannot_prepare(shown(target) + " уже є: jury prepare не переписує його без --force");
+    }
+    ReferenceCheck check = check_reference_file(ReferenceKind::details_reference, reference, shown(reference));
+    if (!check.facts.read) return cannot_prepare(shown(reference) + ": " + check.problems.front().message);
+    // A wrong optimum or points leave the tables as the jury meant them; the
+    // check after writing still reports them.
+    if (check.problems.size() > check.facts.header_value_problems) return refuse_input(check, shown(reference), "DETAILS.DAT");
+    const std::vector<DetailsTable>& tables = check.facts.tables;
+    std::string data = std::to_string(tables.size()) + "\r\n";
+    for (const DetailsTable& table : tables) {
+        const size_t n = table.detail_count;
+        data += std::to_string(n) + "\r\n";
+        for (size_t machine = 0; machine < n; ++machine) data += joined(table.times, machine * n, n, ' ') + "\r\n";
+    }
+    return write_and_check(options, target, data, tests_written(tables.size()), watch);
+}
+
+int prepare(const PrepareOptions& options, InterruptionWatch& watch) {
+    if (std::optional<std::string> failure = folder_failure(options.folder)) return cannot_prepare(*failure);
+    if (options.task == Task::sqroot) {
+        if (options.from_reference) return cannot_prepare("--from-reference є лише в jury prepare details");
+        if (!options.points) return cannot_prepare("jury prepare sqroot потребує --points");
+        return prepare_sqroot(options, watch);
+    }
+    if (options.task != Task::details) return cannot_prepare("задача ABC не має еталонного файлу");
+    if (options.from_reference == options.points.has_value()) {
+        return cannot_prepare("jury prepare details потребує або --points, або --from-reference");
+    }
+    return options.from_reference ? prepare_details_data(options, watch) : prepare_details_reference(options, watch);
+}
+
+}  // namespace
+
+int run_prepare(const PrepareOptions& options) {
+    // Ctrl-C kills root_solver and the checkers, which run in sessions of
+    // their own; the scratch folders and a temporary file are gone before
+    // jury ends.
+    InterruptionWatch watch;
+    int exit_code;
+    try {
+        exit_code = prepare(options, watch);
+    } catch (const fs::filesystem_error& failure) {
+        exit_code = cannot_prepare(printable(failure.what(), 400));
+    }
+    watch.finish_if_interrupted();
+    return exit_code;
+}
