@@ -23,19 +23,22 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// A good folder of all three references. Lines of DETAILS.ORI: 1 count,
-// 2 header, 3-5 rows, 6 header, 7-8 rows; of SQROOT.ORI: 1 count, then
+// A good folder of all three references and DETAILS.DAT. Lines of
+// DETAILS.ORI: 1 count, 2 header, 3-5 rows, 6 header, 7-8 rows; of
+// DETAILS.DAT: the same with n for the header; of SQROOT.ORI: 1 count, then
 // points and answer lines 2-3, 4-5, 6-7; of SQROOT.DAT: 1 count, then N and
 // D lines 2-3, 4-5, 6-7.
 const std::string good_data = "3\r\n2\r\n3\r\n65535\r\n10\r\n16384\r\n2\r\n";
 const std::string good_answers = "3\r\n10\r\n1.414\r\n20\r\n255.9980468675\r\n30\r\n128.00\r\n";
 const std::string good_details = "2\r\n3 2 10\r\n4,1,7\r\n2,6,3\r\n5,9,2\r\n2 4 20\r\n1,5\r\n3,4\r\n";
+const std::string good_details_data = "2\r\n3\r\n4 1 7\r\n2 6 3\r\n5 9 2\r\n2\r\n1 5\r\n3 4\r\n";
 
 std::string good_folder() {
     const std::string folder = make_scratch_folder();
     write_file(folder, "SQROOT.DAT", good_data);
     write_file(folder, "SQROOT.ORI", good_answers);
     write_file(folder, "DETAILS.ORI", good_details);
+    write_file(folder, "DETAILS.DAT", good_details_data);
     return folder;
 }
 
@@ -86,7 +89,10 @@ struct PlantedFault {
 };
 
 std::string good_file(const std::string& name) {
-    return name == "SQROOT.DAT" ? good_data : name == "SQROOT.ORI" ? good_answers : good_details;
+    return name == "SQROOT.DAT"    ? good_data
+           : name == "SQROOT.ORI"  ? good_answers
+           : name == "DETAILS.DAT" ? good_details_data
+                                   : good_details;
 }
 
 class JuryCheckFault : public testing::TestWithParam<PlantedFault> {};
@@ -156,7 +162,24 @@ INSTANTIATE_TEST_SUITE_P(
         PlantedFault{"FileEndsInsideAHeader", "DETAILS.ORI", "2 4 20\r\n1,5\r\n3,4\r\n", "2 70000\r\n", 6, "тобто 4464"},
         PlantedFault{"MoreThan50Details", "DETAILS.ORI", "2 4 20", "51 4 20", 6, "більша за 50"},
         PlantedFault{"MoreThan20Tests", "DETAILS.ORI", "2\r\n3 2", "21\r\n3 2", 1, "більша за 20"},
-        PlantedFault{"DetailsCountWrittenAsMinusOne", "DETAILS.ORI", "2\r\n3 2", "-1\r\n3 2", 1, "тобто 65535"}),
+        PlantedFault{"DetailsCountWrittenAsMinusOne", "DETAILS.ORI", "2\r\n3 2", "-1\r\n3 2", 1, "тобто 65535"},
+        // DETAILS.DAT, and its tables against those of DETAILS.ORI.
+        PlantedFault{"DataLoneLineFeeds", "DETAILS.DAT", "\r\n4 1 7\r\n", "\n4 1 7\n", 2, "самим LF"},
+        PlantedFault{"DataNoLastLineEnd", "DETAILS.DAT", "3 4\r\n", "3 4", 8, "останній рядок"},
+        PlantedFault{"DataRowOneTimeShort", "DETAILS.DAT", "2 6 3", "2 6", 4, "тест 1, рядок 2 таблиці: у рядку 2 з 3 чисел"},
+        PlantedFault{"DataRowOfCommas", "DETAILS.DAT", "2 6 3", "2,6,3", 4, "«2,6,3» не є цілим числом"},
+        PlantedFault{"DataMoreTimesThanDetails", "DETAILS.DAT", "5 9 2", "5 9 2 8", 5, "більше 3 чисел"},
+        PlantedFault{"DataTimeOutside16Bits", "DETAILS.DAT", "5 9 2", "5 9 65536", 5, "час 65536 поза межами 0..65535"},
+        PlantedFault{"DataTextAfterN", "DETAILS.DAT", "\r\n2\r\n1 5", "\r\n2 2\r\n1 5", 6, "текст після числа"},
+        PlantedFault{"DataMoreThan50Details", "DETAILS.DAT", "\r\n2\r\n1 5", "\r\n51\r\n1 5", 6, "кількість деталей 51"},
+        PlantedFault{"DataMoreThan20Tests", "DETAILS.DAT", "2\r\n3\r\n", "21\r\n3\r\n", 1, "більша за 20"},
+        PlantedFault{"DataEndsBeforeItsTests", "DETAILS.DAT", "2\r\n3\r\n", "3\r\n3\r\n", 8, "закінчився на тесті 3"},
+        PlantedFault{"DataCountDiffersFromReference", "DETAILS.DAT", "2\r\n3\r\n", "1\r\n3\r\n", 1,
+                     "кількість тестів 1 не дорівнює кількості тестів у DETAILS.ORI (2)"},
+        PlantedFault{"DataDetailCountDiffers", "DETAILS.DAT", "\r\n2\r\n1 5\r\n3 4\r\n", "\r\n1\r\n1\r\n", 6,
+                     "тест 2: кількість деталей 1 не дорівнює кількості деталей у DETAILS.ORI (2, рядок 6)"},
+        PlantedFault{"DataTimeDiffersFromReference", "DETAILS.DAT", "\r\n3 4\r\n", "\r\n4 3\r\n", 8,
+                     "тест 2: верстат 2, деталь 1: час 4 не дорівнює часу у DETAILS.ORI (3, рядок 8)"}),
     [](const testing::TestParamInfo<PlantedFault>& info) { return std::string(info.param.name); });
 
 // A row that reaches the 255 characters details_checker keeps has no room
@@ -310,6 +333,7 @@ TEST(JuryCheck, BadInputGetsALineAndNoCrash) {
 
 TEST(JuryCheck, SomethingElseInAFilesPlace) {
     const std::string folder = good_folder();
+    fs::remove(folder + "/DETAILS.DAT");
     fs::remove(folder + "/SQROOT.ORI");
     fs::create_directory(folder + "/SQROOT.ORI");
     fs::remove(folder + "/DETAILS.ORI");
