@@ -31,16 +31,16 @@ const char* const overview =
     "      Пише на стандартний вивід правильну відповідь учасника (SQROOT.SOL,\n"
     "      DETAILS.SOL, ABC.SOL) задачі sqroot, details або abc, з рядками,\n"
     "      що закінчуються CR LF.\n"
-    "  jury prepare sqroot ТЕКА --points СПИСОК\n"
-    "  jury prepare details ТЕКА --points СПИСОК | --from-reference\n"
-    "      Пише еталон журі: SQROOT.ORI з SQROOT.DAT (рядки відповідей пише\n"
-    "      root_solver), DETAILS.ORI з DETAILS.DAT (з найменшим можливим часом\n"
-    "      кожного тесту) або DETAILS.DAT з DETAILS.ORI. Бали: по числу на тест\n"
-    "      через кому (10,20,30) або одне для всіх. Наявний файл переписує лише\n"
-    "      з --force. Потім перевіряє теку, як jury check.\n"
-    "      DETAILS.DAT — вхід програм учасників: кількість тестів, далі для\n"
-    "      кожного n окремим рядком і n рядків по n цілих чисел через пропуск\n"
-    "      (рядок верстата, стовпець деталі), кінці рядків CR LF.\n"
+    "  jury prepare ЗАДАЧА ТЕКА\n"
+    "      Пише еталон журі з тестів і балів: sqroot --points СПИСОК — SQROOT.ORI\n"
+    "      з SQROOT.DAT (рядки відповідей пише root_solver); details --points\n"
+    "      СПИСОК — DETAILS.ORI з DETAILS.DAT (з найменшим можливим часом\n"
+    "      кожного тесту); details --from-reference — DETAILS.DAT з DETAILS.ORI.\n"
+    "      СПИСОК: бали кожного тесту через кому (10,20,30) або одне число для\n"
+    "      всіх. Наявний файл переписує лише з --force. Потім перевіряє теку,\n"
+    "      як jury check. DETAILS.DAT — вхід програм учасників: кількість\n"
+    "      тестів, далі для кожного n окремим рядком і n рядків по n цілих чисел\n"
+    "      через пропуск (рядок верстата, стовпець деталі), кінці рядків CR LF.\n"
     "  jury judge ЗАДАЧА ЕТАЛОННА_ТЕКА ТЕКА_УЧАСНИКА...\n"
     "      Перевіряє SQROOT.SOL, DETAILS.SOL або ABC.SOL кожного учасника\n"
     "      справжньою програмою перевірки в окремій тимчасовій теці й виводить\n"
@@ -294,7 +294,7 @@ int main(int argc, char** argv) {
 
     SolveOptions solve_options;
     std::string solve_folder, solve_task;
-    CLI::App* solve = add_command(app, "solve", "вивести правильну відповідь учасника (файл .SOL), а не еталон журі");
+    CLI::App* solve = add_command(app, "solve", "вивести правильну відповідь учасника (.SOL)");
     solve->add_option("ЗАДАЧА", solve_task, "задача: sqroot, details або abc")
         ->required()
         ->type_name("")
@@ -305,12 +305,12 @@ int main(int argc, char** argv) {
     PrepareOptions prepare_options;
     std::string prepare_task, prepare_folder, points;
     static const std::map<std::string, Task> prepared_task_names = {{"sqroot", Task::sqroot}, {"details", Task::details}};
-    CLI::App* prepare = add_command(app, "prepare", "записати еталон журі (.ORI, DETAILS.DAT) з тестів і їхніх балів");
+    CLI::App* prepare = add_command(app, "prepare", "записати еталон журі (.ORI) з тестів і балів");
     prepare->add_option("ЗАДАЧА", prepare_task, "задача: sqroot або details")
         ->required()
         ->type_name("")
         ->check(one_of(prepared_task_names, "а задача"));
-    prepare->add_option("ТЕКА", prepare_folder, "тека з тестами, куди пишеться еталон")->required()->type_name("");
+    prepare->add_option("ТЕКА", prepare_folder, "тека з тестами, де буде еталон")->required()->type_name("");
     CLI::Option* points_given =
         prepare->add_option("--points", points, "бали тестів через кому (10,20,30) або одне число для всіх")
             ->type_name("СПИСОК");

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -31,6 +32,16 @@ int write_all(int descriptor, std::string_view bytes) {
     return 0;
 }
 
+// The rename that keeps a file already at to: atomic where the file system
+// has it, else a hard link, which is as exclusive.
+int rename_keeping(const std::string& from, const fs::path& to) {
+    if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
+    if (errno != EINVAL && errno != ENOSYS) return errno;
+    if (link(from.c_str(), to.c_str()) != 0) return errno;
+    unlink(from.c_str());
+    return 0;
+}
+
 fs::path folder_of(const fs::path& path) {
     fs::path parent = path.parent_path();
     return parent.empty() ? fs::path(".") : parent;
@@ -48,7 +59,8 @@ std::optional<std::string> output_file_failure(const fs::path& path) {
     return std::nullopt;
 }
 
-OutputWrite write_output_file(const fs::path& path, std::string_view bytes, const std::function<bool()>& stopped) {
+OutputWrite write_output_file(const fs::path& path, std::string_view bytes, const std::function<bool()>& stopped,
+                              ExistingFile existing) {
     OutputWrite result;
     std::string hidden_name = ".";
     hidden_name.append(path.filename().string()).append(".jury-XXXXXX");
@@ -68,7 +80,8 @@ OutputWrite write_output_file(const fs::path& path, std::string_view bytes, cons
         unlink(temporary.c_str());
         return result;
     }
-    if (error == 0 && rename(temporary.c_str(), path.c_str()) != 0) error = errno;
+    if (error == 0 && existing == ExistingFile::replaced && rename(temporary.c_str(), path.c_str()) != 0) error = errno;
+    if (error == 0 && existing == ExistingFile::kept) error = rename_keeping(temporary, path);
     if (error != 0) {
         unlink(temporary.c_str());
         result.failure = failure_at(path, error);

@@ -23,10 +23,16 @@ struct OutputWrite {
     std::string failure;  // not written: why, in Ukrainian, naming the file; "" when it was stopped
 };
 
+// What becomes of a file already at the name: replaced, or kept, with the
+// write failing (the rename itself refuses to replace it, so a file that
+// came to stand there meanwhile is kept too).
+enum class ExistingFile { replaced, kept };
+
 // stopped is asked just before the rename: when it says yes (an interruption
 // came meanwhile), nothing is put in the file's place.
 OutputWrite write_output_file(const std::filesystem::path& path, std::string_view bytes,
-                              const std::function<bool()>& stopped = {});
+                              const std::function<bool()>& stopped = {},
+                              ExistingFile existing = ExistingFile::replaced);
 
 // True when file lies in folder or below it; both already made absolute and
 // canonical. Output files are never put inside a folder jury reads.

@@ -8,6 +8,7 @@ std::string system_reason(int error) {
         case ENOENT: return "такої теки чи файлу немає";
         case ENOTDIR: return "частина шляху не є текою";
         case EISDIR: return "на цьому місці стоїть тека";
+        case EEXIST: return "такий файл уже є";
         case EACCES:
         case EPERM: return "немає прав";
         case ENOSPC: return "на диску немає місця";

@@ -10,21 +10,17 @@
 // is renamed into place, so a stop halfway leaves the old file or none; then
 // the task's files are checked exactly as jury check checks them, and that
 // verdict is the run's.
-#include <cerrno>
 #include <charconv>
-#include <cstdio>
-#include <cstring>
-#include <fcntl.h>
 #include <fstream>
 #include <iostream>
 #include <optional>
-#include <unistd.h>
 
 #include "check.h"
 #include "commands.h"
 #include "interruption.h"
 #include "judging_programs.h"
 #include "least_time.h"
+#include "output_file.h"
 #include "reference_checks.h"
 #include "reference_reading.h"
 #include "root_solver_run.h"
@@ -99,66 +95,22 @@ int refuse_input(const ReferenceCheck& check, const std::string& input, const st
                           " не записано");
 }
 
-std::string system_error(int error) { return std::strerror(error); }
-
-// Writes bytes whole to a new file beside target and renames it into
-// place; an existing target is replaced only with overwrite, which the
-// rename itself makes sure of. The temporary file never outlives a failure.
-std::optional<std::string> write_into_place(const fs::path& target, const std::string& bytes, bool overwrite) {
-    const fs::path folder = target.parent_path().empty() ? fs::path(".") : target.parent_path();
-    fs::path temporary;
-    int descriptor = -1;
-    for (int attempt = 0; descriptor < 0; ++attempt) {
-        std::string name = target.filename().string();
-        name.insert(0, 1, '.');
-        name += ".jury-" + std::to_string(getpid()) + "-" + std::to_string(attempt);
-        temporary = folder / name;
-        descriptor = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
-        if (descriptor < 0 && (errno != EEXIST || attempt == 100)) {
-            return "не вдається створити тимчасовий файл у теці " + shown(folder) + ": " + system_error(errno);
-        }
-    }
-    // errno is read before anything else is done with the arguments.
-    auto failed = [&](int error, std::string_view what, const fs::path& path) -> std::optional<std::string> {
-        if (descriptor >= 0) ::close(descriptor);
-        ::unlink(temporary.c_str());
-        return std::string(what) + " " + shown(path) + ": " + system_error(error);
-    };
-    for (size_t written = 0; written < bytes.size();) {
-        const ssize_t count = ::write(descriptor, bytes.data() + written, bytes.size() - written);
-        if (count < 0 && errno == EINTR) continue;
-        if (count < 0) return failed(errno, "не вдається записати", temporary);
-        if (count == 0) return failed(ENOSPC, "не вдається записати", temporary);
-        written += static_cast<size_t>(count);
-    }
-    if (::fsync(descriptor) != 0) return failed(errno, "не вдається записати", temporary);
-    const int closed = ::close(descriptor);
-    descriptor = -1;
-    if (closed != 0) return failed(errno, "не вдається записати", temporary);
-    if (overwrite) {
-        if (::rename(temporary.c_str(), target.c_str()) != 0) return failed(errno, "не вдається замінити", target);
-        return std::nullopt;
-    }
-    if (::renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0) return std::nullopt;
-    if (errno == EEXIST) {
-        ::unlink(temporary.c_str());
-        return shown(target) + " з'явився, поки jury prepare працював: його не переписано (--force, щоб переписати)";
-    }
-    if (errno != EINVAL && errno != ENOSYS) return failed(errno, "не вдається записати", target);
-    // A file system without the exclusive rename: a hard link is as exclusive.
-    if (::link(temporary.c_str(), target.c_str()) != 0) return failed(errno, "не вдається записати", target);
-    ::unlink(temporary.c_str());
-    return std::nullopt;
-}
-
 // The new file in place, then the task's files checked as jury check
 // checks them; that check's exit code is the run's.
 int write_and_check(const PrepareOptions& options, const fs::path& target, const std::string& bytes,
                     const std::string& what, InterruptionWatch& watch) {
-    if (watch.interrupted()) return exit_cannot_work;
-    if (std::optional<std::string> failure = write_into_place(target, bytes, options.force)) return cannot_prepare(*failure);
+    OutputWrite written = write_output_file(target, bytes, [&] { return watch.interrupted(); },
+                                            options.force ? ExistingFile::replaced : ExistingFile::kept);
+    if (!written.written) return written.failure.empty() ? exit_cannot_work : cannot_prepare(written.failure);
     std::cerr << "jury prepare: записано " << shown(target) << " (" << what << "); перевірка, як у jury check:\n";
     return check_reference_folder(CheckOptions{options.folder, options.task}, watch);
+}
+
+// Why the new file could not take its place, known before any work: one is
+// there already and may not be replaced, or its folder cannot be written.
+std::optional<std::string> target_failure(const fs::path& target, bool force) {
+    if (something_at(target) && !force) return shown(target) + " уже є: jury prepare не переписує його без --force";
+    return output_file_failure(target);
 }
 
 std::string tests_written(size_t count) { return "тестів: " + std::to_string(count); }
@@ -166,9 +118,7 @@ std::string tests_written(size_t count) { return "тестів: " + std::to_stri
 int prepare_sqroot(const PrepareOptions& options, InterruptionWatch& watch) {
     const fs::path data = options.folder / "SQROOT.DAT", target = options.folder / "SQROOT.ORI";
     if (!something_at(data)) return cannot_prepare("у теці " + shown(options.folder) + " немає SQROOT.DAT");
-    if (something_at(target) && !options.force) {
-        return cannot_prepare(shown(target) + " уже є: jury prepare не переписує його без --force");
-    }
+    if (std::optional<std::string> failure = target_failure(target, options.force)) return cannot_prepare(*failure);
     std::optional<fs::path> solver = find_judging_program("root_solver");
     if (!solver) return cannot_prepare("потрібна програма root_solver, але її немає ні поруч із jury, ні в PATH");
 
@@ -229,9 +179,7 @@ std::string joined(const std::vector<int32_t>& times, size_t from, size_t count,
 int prepare_details_reference(const PrepareOptions& options, InterruptionWatch& watch) {
     const fs::path data = options.folder / "DETAILS.DAT", target = options.folder / "DETAILS.ORI";
     if (!something_at(data)) return cannot_prepare("у теці " + shown(options.folder) + " немає DETAILS.DAT");
-    if (something_at(target) && !options.force) {
-        return cannot_prepare(shown(target) + " уже є: jury prepare не переписує його без --force");
-    }
+    if (std::optional<std::string> failure = target_failure(target, options.force)) return cannot_prepare(*failure);
     // The check of DETAILS.DAT holds every limit of the DETAILS.ORI made from
     // it: 20 tests, 50 details, times of 16 bits, rows within the line.
     ReferenceCheck check = check_reference_file(ReferenceKind::details_data, data, shown(data));
@@ -259,9 +207,7 @@ int prepare_details_reference(const PrepareOptions& options, InterruptionWatch& 
 int prepare_details_data(const PrepareOptions& options, InterruptionWatch& watch) {
     const fs::path reference = options.folder / "DETAILS.ORI", target = options.folder / "DETAILS.DAT";
     if (!something_at(reference)) return cannot_prepare("у теці " + shown(options.folder) + " немає DETAILS.ORI");
-    if (something_at(target) && !options.force) {
-        return cannot_prepare(shown(target) + " уже є: jury prepare не переписує його без --force");
-    }
+    if (std::optional<std::string> failure = target_failure(target, options.force)) return cannot_prepare(*failure);
     ReferenceCheck check = check_reference_file(ReferenceKind::details_reference, reference, shown(reference));
     if (!check.facts.read) return cannot_prepare(shown(reference) + ": " + check.problems.front().message);
     // A wrong optimum or points leave the tables as the jury meant them; the

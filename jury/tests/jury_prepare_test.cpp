@@ -244,7 +244,7 @@ TEST(JuryPrepare, AFolderThatCannotBeWrittenGetsALineAndExit2) {
     JuryRun run = prepare(folder, {"sqroot", ".", "--points", "1"});
     fs::permissions(folder, fs::perms::owner_all);
     EXPECT_EQ(run.exit_code, 2) << run.standard_error;
-    EXPECT_NE(run.standard_error.find("тимчасовий файл"), std::string::npos) << run.standard_error;
+    EXPECT_NE(run.standard_error.find("не вдалося записати ./SQROOT.ORI: немає прав"), std::string::npos) << run.standard_error;
     EXPECT_EQ(names_in(folder), std::set<std::string>{"SQROOT.DAT"});
 }
 
@@ -270,9 +270,9 @@ TEST(JuryPrepare, TheCheckAfterWritingDecidesTheExitCode) {
 TEST(JuryPrepare, SolveAndPrepareSayInTheirHelpWhoseFileTheyWrite) {
     JuryRun run = run_program(JURY_PATH, {"--help"}, "/");
     EXPECT_EQ(run.exit_code, 0);
-    EXPECT_NE(run.standard_output.find("solve                       вивести правильну відповідь учасника"), std::string::npos)
+    EXPECT_NE(run.standard_output.find("  solve                       вивести правильну відповідь учасника (.SOL)\n"), std::string::npos)
         << run.standard_output;
-    EXPECT_NE(run.standard_output.find("prepare                     записати еталон журі"), std::string::npos)
+    EXPECT_NE(run.standard_output.find("  prepare                     записати еталон журі (.ORI) з тестів і балів\n"), std::string::npos)
         << run.standard_output;
 }
 
