@@ -94,6 +94,40 @@ for reference in sqroot/reference details/reference; do
 done
 # --- end of jury check ---
 
+# --- jury prepare from the examples' tests ---
+# jury prepare writes into the folder it is given, so it runs on a copy of
+# the tests in a scratch folder; what it writes is then compared with the
+# examples' own reference file.
+# prepare_in FOLDER TASK INPUT OUTPUT OPTION...: INPUT and OUTPUT under examples/.
+prepare_in() {
+    folder=$1
+    task=$2
+    input=$3
+    output=$4
+    shift 4
+    echo "== jury prepare $task $folder $* (on a copy of examples/$input) =="
+    if [ ! -x "$bin_dir/jury" ]; then
+        echo "(jury is not built)"
+        echo
+        return
+    fi
+    mkdir -p "$scratch_dir/$folder"
+    cp "$examples_dir/$input" "$scratch_dir/$folder/"
+    (cd "$scratch_dir" && "$bin_dir/jury" prepare "$task" "$folder" "$@")
+    echo "[jury prepare ended with exit code $?]"
+    written=$(basename "$output")
+    if cmp -s "$scratch_dir/$folder/$written" "$examples_dir/$output"; then
+        echo "$written is byte for byte examples/$output"
+    else
+        echo "$written differs from examples/$output"
+    fi
+    echo
+}
+prepare_in prepare_sqroot sqroot sqroot/reference/SQROOT.DAT sqroot/reference/SQROOT.ORI --points 10,20,15,25,30
+prepare_in prepare_details details details/reference/DETAILS.DAT details/reference/DETAILS.ORI --points 10,20,30
+prepare_in prepare_details_data details details/reference/DETAILS.ORI details/reference/DETAILS.DAT --from-reference
+# --- end of jury prepare ---
+
 # --- jury judge on the example rooms ---
 # jury copies each answer into a scratch folder of its own and changes
 # nothing in examples/, so it runs there. ABC has no reference file: its task

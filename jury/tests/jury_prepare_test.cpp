@@ -235,6 +235,20 @@ TEST(JuryPrepare, AnExistingFileIsReplacedOnlyWithForce) {
     }
 }
 
+// A folder in the new file's place, even with --force: known before any
+// work, and nothing changes.
+TEST(JuryPrepare, AFolderInTheFilesPlaceGetsALineAndExit2) {
+    const std::string folder = make_scratch_folder();
+    write_file(folder, "SQROOT.DAT", examples_data);
+    fs::create_directory(folder + "/SQROOT.ORI");
+    JuryRun run = prepare(folder, {"sqroot", ".", "--points", "1", "--force"});
+    EXPECT_EQ(run.exit_code, 2) << run.standard_error;
+    EXPECT_NE(run.standard_error.find("не вдалося записати ./SQROOT.ORI: на цьому місці стоїть тека"), std::string::npos)
+        << run.standard_error;
+    EXPECT_TRUE(fs::is_directory(folder + "/SQROOT.ORI"));
+    EXPECT_EQ(names_in(folder), (std::set<std::string>{"SQROOT.DAT", "SQROOT.ORI"}));
+}
+
 // A folder that cannot take the new file: nothing is left in it.
 TEST(JuryPrepare, AFolderThatCannotBeWrittenGetsALineAndExit2) {
     if (geteuid() == 0) GTEST_SKIP() << "root writes into a read-only folder";
