@@ -133,8 +133,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data_bytes, size_t size) {
     FuzzedDataProvider data(data_bytes, size);
-    static const char* const names[] = {"SQROOT.DAT", "SQROOT.ORI", "DETAILS.ORI"};
-    const int kind_index = data.ConsumeIntegralInRange<int>(0, 2);
+    static const char* const names[] = {"SQROOT.DAT", "SQROOT.ORI", "DETAILS.ORI", "DETAILS.DAT"};
+    const int kind_index = data.ConsumeIntegralInRange<int>(0, 3);
     const auto kind = static_cast<ReferenceKind>(kind_index);
     enum Place { regular_file, fifo, folder, nothing };
     Place place = regular_file;
@@ -237,6 +237,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data_bytes, size_t size) {
             if (lines != facts.answer_lines.size()) fault("answers written and answer lines found disagree");
             break;
         }
+        case ReferenceKind::details_data:
+            if (facts.details_complete && check.problems.empty() &&
+                facts.tables.size() != static_cast<size_t>(facts.details_count)) {
+                fault("a DETAILS.DAT without problems whose tables are not its count");
+            }
+            break;
         case ReferenceKind::details_reference:
             if (facts.details_tests.size() > 65535) fault("more DETAILS tests than a 16-bit count");
             for (const DetailsTestRead& test : facts.details_tests) {
@@ -248,6 +254,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data_bytes, size_t size) {
                 }
             }
             break;
+    }
+    // The tables kept, of either DETAILS file: whole, with their rows' lines
+    // in file order.
+    if (facts.tables.size() > most_tables_kept) fault("more tables kept than the checker judges");
+    uint64_t previous_row = 1;
+    for (const DetailsTable& table : facts.tables) {
+        if (table.detail_count > 50 || table.times.size() != size_t{table.detail_count} * table.detail_count ||
+            table.row_lines.size() != table.detail_count) {
+            fault("a table not n by n");
+        }
+        if (table.line < previous_row || table.line > last_line) fault("a table's line out of order");
+        check_lines_in_order(table.row_lines, last_line, "a table's row");
+        if (!table.row_lines.empty()) previous_row = table.row_lines.back();
     }
     if (facts.count_line > last_line) fault("count line past the file");
     return 0;
