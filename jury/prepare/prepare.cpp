@@ -225,6 +225,12 @@ int prepare_details_data(const PrepareOptions& options, InterruptionWatch& watch
 
 int prepare(const PrepareOptions& options, InterruptionWatch& watch) {
     if (std::optional<std::string> failure = folder_failure(options.folder)) return cannot_prepare(*failure);
+    // The check after writing needs the task's checker: missing, it is
+    // missed before anything is written.
+    if (options.task != Task::abc && !find_judging_program(task_files(options.task).checker)) {
+        return cannot_prepare("потрібна програма " + std::string(task_files(options.task).checker) +
+                              ", але її немає ні поруч із jury, ні в PATH");
+    }
     if (options.task == Task::sqroot) {
         if (options.from_reference) return cannot_prepare("--from-reference є лише в jury prepare details");
         if (!options.points) return cannot_prepare("jury prepare sqroot потребує --points");
