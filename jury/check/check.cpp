@@ -139,7 +139,8 @@ void compare_details_tables(ReferenceSlot& data, const ReferenceSlot& reference)
     const ReferenceFacts& given = data.check.facts;
     const ReferenceFacts& judged = reference.check.facts;
     const std::string there = " у " + std::string(reference.name);
-    if (given.details_count != judged.details_count) {
+    // A count that could not be read is reported at its own line already.
+    if (given.details_count >= 0 && judged.details_count >= 0 && given.details_count != judged.details_count) {
         data.more.push_back({data.shown, given.count_line,
                              "кількість тестів " + std::to_string(given.details_count) + " не дорівнює кількості тестів" +
                                  there + " (" + std::to_string(judged.details_count) + ")"});

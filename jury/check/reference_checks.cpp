@@ -308,6 +308,7 @@ void read_details_reference(Reading& r) {
     Got got = take_number(r, count, program);
     if (got == Got::text_ended) {
         r.facts.details_complete = true;
+        r.facts.details_count = 0;
         return note_no_count(r);
     }
     r.count_offset = count.offset;
@@ -492,7 +493,10 @@ bool read_data_row(Reading& r, int test, int machine, int n, std::vector<int32_t
 void read_details_data(Reading& r) {
     NumberRead count;
     Got got = take_data_number(r, count);
-    if (got == Got::text_ended) return note_no_count(r);
+    if (got == Got::text_ended) {
+        r.facts.details_count = 0;
+        return note_no_count(r);
+    }
     r.count_offset = count.offset;
     if (got == Got::not_a_number) return;
     if (count.value < 0) {

@@ -69,7 +69,7 @@ struct ReferenceFacts {
     std::vector<DetailsTestRead> details_tests;
     size_t header_value_problems = 0;  // problems of an optimum or of points, which leave the tables as meant
     // DETAILS.ORI and DETAILS.DAT
-    int32_t details_count = 0;          // the test count, as details_checker keeps it for DETAILS.ORI
+    int32_t details_count = -1;         // the test count, as details_checker keeps it for DETAILS.ORI; -1: none read
     std::vector<DetailsTable> tables;   // of the first most_tables_kept tests read
 };
 
