@@ -210,21 +210,6 @@ TEST(JuryCheck, RowsAtThe255CharacterLimitNameTheFieldLeftOpen) {
     }
 }
 
-// A folder holding a copy of jury with only the given programs beside it,
-// each a copy of the real one or a script; PATH then leads nowhere.
-std::string jury_with(const std::vector<std::pair<std::string, std::string>>& scripts,
-                      const std::vector<std::string>& real_programs) {
-    const std::string bin = make_scratch_folder();
-    const fs::path built = fs::path(JURY_PATH).parent_path();
-    fs::copy_file(JURY_PATH, bin + "/jury");
-    for (const std::string& program : real_programs) fs::copy_file(built / program, bin + "/" + program);
-    for (const auto& [name, text] : scripts) {
-        write_file(bin, name, text);
-        chmod((bin + "/" + name).c_str(), 0755);
-    }
-    return bin + "/jury";
-}
-
 TEST(JuryCheck, DryRunReportsACheckerThatDoesNotPassTheAnswers) {
     // The file checks find nothing; a checker that gives test 2 no points
     // is caught by running it on the correct answers.

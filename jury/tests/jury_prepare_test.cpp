@@ -6,9 +6,12 @@
 // after writing decides the exit code.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <set>
 #include <string>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -279,6 +282,48 @@ TEST(JuryPrepare, TheCheckAfterWritingDecidesTheExitCode) {
     run = prepare(folder, {"details", ".", "--points", "10", "--force"});
     EXPECT_EQ(run.exit_code, 0) << run.standard_output << run.standard_error;
     EXPECT_EQ(read_file(folder, "DETAILS.ORI"), "1\r\n2 4 10\r\n1,5\r\n3,4\r\n");
+}
+
+// A root_checker that gives test 2 no points: the reference is written, and
+// the dry run of the check after writing catches the checker.
+TEST(JuryPrepare, ADryRunThatFailsAfterWritingEndsWith1) {
+    const std::string stingy =
+        "#!/bin/sh\nprintf 'Успішно перевірених тестів: 3\\r\\nТест 1 : 10 балів\\r\\nТест 2 : 0 балів\\r\\n"
+        "Тест 3 : 30 балів\\r\\nЗагальна сума: 40 балів\\r\\n' >&2\n";
+    const std::string jury = jury_with({{"root_checker", stingy}}, {"root_solver"});
+    const std::string folder = make_scratch_folder();
+    write_file(folder, "SQROOT.DAT", "3\r\n2\r\n3\r\n65535\r\n10\r\n16384\r\n2\r\n");
+    JuryRun run = run_program(jury, {"prepare", "sqroot", ".", "--points", "10,20,30"}, folder, {"PATH=/nowhere"});
+    EXPECT_EQ(run.exit_code, 1) << run.standard_error;
+    EXPECT_EQ(run.standard_output,
+              "./SQROOT.ORI: пробний запуск root_checker на правильних відповідях: тест 2 отримав 0 балів замість 20\n");
+    EXPECT_EQ(read_file(folder, "SQROOT.ORI"), "3\r\n10\r\n1.414\r\n20\r\n255.9980468675\r\n30\r\n128.00\r\n");
+}
+
+// Ctrl-C while root_solver runs: it is killed, and neither the reference
+// nor a temporary file nor a scratch folder is left.
+TEST(JuryPrepare, CtrlCWhileRootSolverRunsLeavesNothing) {
+    const std::string work = make_scratch_folder();
+    const std::string temporary = work + "/tmp";
+    fs::create_directory(temporary);
+    const std::string pid_file = work + "/solver_pid";
+    const std::string jury =
+        jury_with({{"root_solver", "#!/bin/sh\necho $$ > '" + pid_file + "'\nexec sleep 60\n"}}, {"root_checker"});
+    const std::string folder = make_scratch_folder();
+    write_file(folder, "SQROOT.DAT", examples_data);
+    JuryRun run = run_program(jury, {"prepare", "sqroot", ".", "--points", "1"}, folder,
+                              {"PATH=/nowhere", "TMPDIR=" + temporary}, [&](pid_t jury_process) {
+                                  for (int wait = 0; wait < 3000 && !fs::exists(pid_file); ++wait) {
+                                      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                                  }
+                                  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+                                  kill(jury_process, SIGINT);
+                              });
+    EXPECT_EQ(run.signal_number, SIGINT) << run.standard_error;
+    EXPECT_TRUE(fs::is_empty(temporary));
+    EXPECT_EQ(names_in(folder), std::set<std::string>{"SQROOT.DAT"});
+    ASSERT_TRUE(fs::exists(pid_file));
+    EXPECT_NE(kill(std::stoi(read_file(work, "solver_pid")), 0), 0) << "root_solver still runs";
 }
 
 TEST(JuryPrepare, SolveAndPrepareSayInTheirHelpWhoseFileTheyWrite) {

@@ -1,5 +1,6 @@
 // fork and exec with both output streams on pipes, read with poll; killed
-// with its process group (and the test failed) past the time limit.
+// with its process group (and the test failed) past the time limit. And
+// copies of jury with programs of a test's choosing beside it.
 #include "jury_run.h"
 
 #include <gtest/gtest.h>
@@ -9,10 +10,27 @@
 #include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
+#include <filesystem>
+#include <sys/stat.h>
 #include <poll.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
+
+#include "program_run.h"
+
+std::string jury_with(const std::vector<std::pair<std::string, std::string>>& scripts,
+                      const std::vector<std::string>& real_programs) {
+    const std::string bin = make_scratch_folder();
+    const std::filesystem::path built = std::filesystem::path(JURY_PATH).parent_path();
+    std::filesystem::copy_file(JURY_PATH, bin + "/jury");
+    for (const std::string& program : real_programs) std::filesystem::copy_file(built / program, bin + "/" + program);
+    for (const auto& [name, text] : scripts) {
+        write_file(bin, name, text);
+        chmod((bin + "/" + name).c_str(), 0755);
+    }
+    return bin + "/jury";
+}
 
 JuryRun run_program(const std::string& program, const std::vector<std::string>& arguments, const std::string& folder,
                     const std::vector<std::string>& environment, const std::function<void(pid_t)>& while_running,

@@ -8,6 +8,7 @@
 #include <functional>
 #include <string>
 #include <sys/types.h>
+#include <utility>
 #include <vector>
 
 struct JuryRun {
@@ -16,6 +17,12 @@ struct JuryRun {
     std::string standard_output;
     std::string standard_error;
 };
+
+// A folder holding a copy of the built jury with only the given programs
+// beside it, each a copy of the real one or a script (name, text); with
+// PATH leading nowhere, jury finds no other. The path of that jury.
+std::string jury_with(const std::vector<std::pair<std::string, std::string>>& scripts,
+                      const std::vector<std::string>& real_programs);
 
 JuryRun run_program(const std::string& program, const std::vector<std::string>& arguments, const std::string& folder,
                     const std::vector<std::string>& environment = {},
