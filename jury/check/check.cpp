@@ -20,6 +20,7 @@
 #include "root_solver_run.h"
 #include "scratch_folder.h"
 #include "score_report.h"
+#include "system_reason.h"
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
@@ -42,6 +43,22 @@ struct ReferenceSlot {
 };
 
 constexpr size_t head_room = 61;
+
+// A judging program that could not be started at all (no pipe, no process,
+// not executable): jury's own failure, which ends the check with exit 2.
+struct ProgramCannotStart {
+    std::string message;
+};
+
+ProgramEnd run_judging_program(const fs::path& program, const ScratchFolder& scratch, std::chrono::milliseconds limit,
+                               RunningPrograms& running) {
+    ProgramEnd end = run_unattended(program, scratch.path(), limit, &running);
+    if (end.kind == ProgramEnd::Kind::not_started) {
+        throw ProgramCannotStart{"не вдалося запустити " + printable(program.string(), 400) + ": " +
+                                 system_reason(end.start_error)};
+    }
+    return end;
+}
 
 // The next line of root_solver's SQROOT.SOL against the next answer line of
 // SQROOT.ORI as copied: bytes up to CR, then its LF. Byte by byte, so that a
@@ -98,6 +115,10 @@ bool copy_into(ReferenceSlot& slot, const fs::path& copy) {
 void run_solver_on(ReferenceSlot& data, const fs::path& program, const ScratchFolder& scratch,
                    RunningPrograms& running) {
     RootSolverRun run = run_root_solver(data.path, program, scratch, running);
+    if (run.end.kind == ProgramEnd::Kind::not_started) {
+        throw ProgramCannotStart{"не вдалося запустити " + printable(program.string(), 400) + ": " +
+                                 system_reason(run.end.start_error)};
+    }
     if (!run.copy_failure.empty()) {
         data.more.push_back({data.shown, 0, "копія для запуску root_solver: " + run.copy_failure});
         return;
@@ -201,7 +222,7 @@ void dry_run_sqroot(ReferenceSlot& reference, const fs::path& checker, const Scr
     // count's own line already says.
     std::vector<int> expected(facts.points.begin(), facts.points.end());
     expected.resize(static_cast<size_t>(std::max(facts.reference_count, 0)), 0);
-    judge_dry_run(reference, run_unattended(checker, scratch.path(), checker_time_limit, &running), expected);
+    judge_dry_run(reference, run_judging_program(checker, scratch, checker_time_limit, running), expected);
 }
 
 void dry_run_details(ReferenceSlot& reference, const fs::path& checker, const ScratchFolder& scratch,
@@ -214,7 +235,7 @@ void dry_run_details(ReferenceSlot& reference, const fs::path& checker, const Sc
     }
     std::vector<int> expected;
     for (const DetailsTestRead& test : facts.details_tests) expected.push_back(test.points);
-    judge_dry_run(reference, run_unattended(checker, scratch.path(), checker_time_limit, &running), expected);
+    judge_dry_run(reference, run_judging_program(checker, scratch, checker_time_limit, running), expected);
 }
 
 }  // namespace
@@ -337,6 +358,9 @@ int run_check(const CheckOptions& options) {
         exit_code = check_reference_folder(options, watch);
     } catch (const fs::filesystem_error& failure) {
         std::cerr << "jury check: " << printable(failure.what(), 400) << '\n';
+        exit_code = exit_cannot_work;
+    } catch (const ProgramCannotStart& failure) {
+        std::cerr << "jury check: " << failure.message << '\n';
         exit_code = exit_cannot_work;
     }
     watch.finish_if_interrupted();

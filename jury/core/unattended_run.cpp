@@ -6,14 +6,18 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
+#include <fstream>
 #include <poll.h>
 #include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 
 #include "run_time_errors.h"
+#include "system_reason.h"
 
 namespace {
 
@@ -37,6 +41,7 @@ void close_quietly(int& descriptor) {
 // judging threads start many programs at once): in a new session, with the
 // default signal dispositions and mask, standard input from /dev/null and the
 // two pipes as its output streams, in the given folder.
+// The program's id, or minus the system's error number.
 pid_t start_program(const char* program, const char* folder, int output, int error) {
     posix_spawn_file_actions_t actions;
     posix_spawnattr_t attributes;
@@ -54,7 +59,9 @@ pid_t start_program(const char* program, const char* folder, int output, int err
     posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
     char* const arguments[] = {const_cast<char*>(program), nullptr};
     pid_t child = -1;
-    if (posix_spawn(&child, program, &actions, &attributes, arguments, environ) != 0) child = -1;
+    // glibc reports a failed exec (not executable, a bad interpreter) here,
+    // not as the child's exit code 127.
+    if (int failure = posix_spawn(&child, program, &actions, &attributes, arguments, environ); failure != 0) child = -failure;
     posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
     return child;
@@ -67,12 +74,41 @@ void kill_program(pid_t program) {
     kill(program, SIGKILL);
 }
 
+// Once the program has ended, but before it is reaped (so that its id, and
+// with it its process group's, cannot yet be taken by another process), what
+// is left of its group is killed; then it is reaped.
+bool reap_with_group(pid_t program, int& status) {
+    siginfo_t info{};
+    int looked;
+    while ((looked = waitid(P_PID, static_cast<id_t>(program), &info, WEXITED | WNOHANG | WNOWAIT)) < 0 && errno == EINTR) {
+    }
+    if (looked < 0) return true;  // not a child any more: nothing to wait for
+    if (info.si_pid == 0) return false;
+    kill(-program, SIGKILL);
+    while (waitpid(program, &status, 0) < 0 && errno == EINTR) {
+    }
+    return true;
+}
+
 bool reap_now(pid_t program, int& status, RunningPrograms* running) {
     if (running != nullptr) return running->reap(program, status);
-    pid_t reaped;
-    while ((reaped = waitpid(program, &status, WNOHANG)) < 0 && errno == EINTR) {
+    return reap_with_group(program, status);
+}
+
+// The children of jury: those of each of its threads, as the system lists
+// them (a process handed to a subreaper becomes the child of one of its
+// threads).
+std::vector<pid_t> children_of_jury() {
+    std::vector<pid_t> children;
+    DIR* tasks = opendir("/proc/self/task");
+    if (tasks == nullptr) return children;
+    while (dirent* task = readdir(tasks)) {
+        if (task->d_name[0] == '.') continue;
+        std::ifstream listed(std::string("/proc/self/task/") + task->d_name + "/children");
+        for (pid_t child; listed >> child;) children.push_back(child);
     }
-    return reaped == program || reaped < 0;
+    closedir(tasks);
+    return children;
 }
 
 void keep_bytes(std::string& kept, const char* bytes, size_t count) {
@@ -81,6 +117,8 @@ void keep_bytes(std::string& kept, const char* bytes, size_t count) {
 }
 
 }  // namespace
+
+RunningPrograms::RunningPrograms() { prctl(PR_SET_CHILD_SUBREAPER, 1); }
 
 bool RunningPrograms::add(pid_t program) {
     std::lock_guard lock(mutex_);
@@ -91,10 +129,7 @@ bool RunningPrograms::add(pid_t program) {
 
 bool RunningPrograms::reap(pid_t program, int& status) {
     std::lock_guard lock(mutex_);
-    pid_t reaped;
-    while ((reaped = waitpid(program, &status, WNOHANG)) < 0 && errno == EINTR) {
-    }
-    if (reaped == 0) return false;
+    if (!reap_with_group(program, status)) return false;
     std::erase(programs_, program);
     return true;
 }
@@ -105,25 +140,56 @@ void RunningPrograms::end_all() {
     for (pid_t program : programs_) kill_program(program);
 }
 
+void RunningPrograms::end_leftover_processes() {
+    std::unique_lock no_start(starting_);
+    // Killing a leftover hands its own children to jury in turn.
+    for (int round = 0; round < 64; ++round) {
+        std::vector<pid_t> leftovers;
+        {
+            std::lock_guard lock(mutex_);
+            for (pid_t child : children_of_jury()) {
+                if (std::find(programs_.begin(), programs_.end(), child) == programs_.end()) leftovers.push_back(child);
+            }
+        }
+        if (leftovers.empty()) return;
+        for (pid_t leftover : leftovers) {
+            // One that called setsid leads a group of its own.
+            if (getpgid(leftover) == leftover) kill(-leftover, SIGKILL);
+            kill(leftover, SIGKILL);
+            int status;
+            while (waitpid(leftover, &status, 0) < 0 && errno == EINTR) {
+            }
+        }
+    }
+}
+
 ProgramEnd run_unattended(const std::filesystem::path& program, const std::filesystem::path& folder,
                           std::chrono::milliseconds time_limit, RunningPrograms* running) {
     ProgramEnd end;
     Pipe output = open_pipe();
+    if (output.read_end < 0) end.start_error = errno;
     Pipe error = open_pipe();
+    if (error.read_end < 0 && end.start_error == 0) end.start_error = errno;
     if (output.read_end < 0 || error.read_end < 0) {
         close_quietly(output.read_end), close_quietly(output.write_end);
         close_quietly(error.read_end), close_quietly(error.write_end);
         return end;
     }
-    pid_t child = start_program(program.c_str(), folder.c_str(), output.write_end, error.write_end);
+    pid_t child;
+    {
+        std::shared_lock<std::shared_mutex> starting;
+        if (running != nullptr) starting = running->starting();
+        child = start_program(program.c_str(), folder.c_str(), output.write_end, error.write_end);
+        if (child > 0 && running != nullptr && !running->add(child)) kill_program(child);
+    }
     close_quietly(output.write_end);
     close_quietly(error.write_end);
     if (child < 0) {
+        end.start_error = -child;
         close_quietly(output.read_end);
         close_quietly(error.read_end);
         return end;
     }
-    if (running != nullptr && !running->add(child)) kill_program(child);
 
     const auto deadline = std::chrono::steady_clock::now() + time_limit;
     bool out_of_time = false;
@@ -168,12 +234,13 @@ ProgramEnd run_unattended(const std::filesystem::path& program, const std::files
     if (out_of_time) {
         end.kind = ProgramEnd::Kind::out_of_time;
     } else if (WIFEXITED(status)) {
-        end.kind = WEXITSTATUS(status) == 127 ? ProgramEnd::Kind::not_started : ProgramEnd::Kind::exited;
+        end.kind = ProgramEnd::Kind::exited;
         end.exit_code = WEXITSTATUS(status);
     } else if (WIFSIGNALED(status)) {
         end.kind = ProgramEnd::Kind::signalled;
         end.signal_number = WTERMSIG(status);
     }
+    if (running != nullptr) running->end_leftover_processes();
     return end;
 }
 
@@ -186,7 +253,7 @@ int run_time_error_of(const ProgramEnd& end) {
 std::string describe_end(const ProgramEnd& end) {
     switch (end.kind) {
         case ProgramEnd::Kind::not_started:
-            return "програму не вдалося запустити";
+            return "програму не вдалося запустити: " + system_reason(end.start_error);
         case ProgramEnd::Kind::out_of_time:
             return "перевищено ліміт часу, програму зупинено";
         case ProgramEnd::Kind::signalled:

@@ -2,12 +2,17 @@
 // (so it has no controlling terminal: its console text goes to standard
 // error as plain UTF-8 and its key wait returns at once), with standard
 // input from /dev/null, killed with its whole process group when it runs
-// past its time limit.
+// past its time limit. jury is the subreaper of what it starts: when a
+// program ends, what is left of its process group is killed, and any process
+// that a program left behind in a session of its own (and so reaches jury
+// once its parent is gone) is killed and reaped too, so that nothing started
+// for a run outlives it.
 #pragma once
 
 #include <chrono>
 #include <filesystem>
 #include <mutex>
+#include <shared_mutex>
 #include <string>
 #include <sys/types.h>
 #include <vector>
@@ -17,9 +22,10 @@ struct ProgramEnd {
         exited,         // ended by itself; exit_code holds its code
         signalled,      // ended by a signal (a crash, or a kill from outside)
         out_of_time,    // still running at the time limit, and killed
-        not_started,    // the program could not be started at all
+        not_started,    // the program could not be started at all: jury's own failure
     };
     Kind kind = Kind::not_started;
+    int start_error = 0;  // not_started: the system's error number (pipe, spawn, exec)
     int exit_code = -1;
     int signal_number = 0;
     std::string console_text;     // what it wrote to standard error
@@ -35,8 +41,14 @@ inline constexpr size_t kept_stream_bytes = 1 << 20;
 // reach of the terminal's Ctrl-C. A program is recorded by its process id,
 // which is also its process group; it stays recorded until it is reaped, so a
 // kill never reaches a process that took over a reused id.
+//
+// Every program jury starts goes through run_unattended with the run's
+// RunningPrograms: any other child of jury is taken for a leftover.
 class RunningPrograms {
 public:
+    // Makes jury the subreaper of its descendants.
+    RunningPrograms();
+
     // Records a started program. False when end_all came first: the caller
     // has been told to kill it, and it is not recorded.
     bool add(pid_t program);
@@ -46,8 +58,15 @@ public:
     // Kills every recorded program with its process group, and from now on
     // refuses new ones.
     void end_all();
+    // Kills and reaps every child of jury that is not a recorded program:
+    // what programs left behind, handed to jury as their subreaper.
+    void end_leftover_processes();
+    // Held while a program is started and recorded, so that no sweep for
+    // leftovers takes it for one in between.
+    std::shared_lock<std::shared_mutex> starting() { return std::shared_lock(starting_); }
 
 private:
+    std::shared_mutex starting_;
     std::mutex mutex_;
     std::vector<pid_t> programs_;
     bool ending_ = false;

@@ -209,6 +209,12 @@ ContestantResult judge_contestant(const Judging& judging, const fs::path& folder
         const double seconds = std::min(judging.options->time_limit_seconds, 3.2e7);
         const auto limit = std::chrono::milliseconds(static_cast<long long>(seconds * 1000));
         ProgramEnd end = run_unattended(judging.checker, scratch.path(), limit, &judging.watch->running());
+        if (end.kind == ProgramEnd::Kind::not_started) {
+            judging.failure->report("не вдалося запустити " + shown_path(judging.checker) + ": " +
+                                        system_reason(end.start_error),
+                                    judging.watch->running());
+            return result;
+        }
         result.console_text = end.console_text;
         if (judging.task == Task::abc) read_abc_report(end, result);
         else read_test_report(end, result);

@@ -133,4 +133,85 @@ TEST(OutputFile, AFileOfAnotherUserInAStickyFolderEndsWithTwoAndStaysAsItWas) {
     fs::remove_all(work);
 }
 
+// --- checkers that cannot start, and their exit code 127 ------------------------
+
+TEST(CheckerStart, ACheckerThatCannotStartIsJurysFailureWhileItsOwnCode127IsAnExitCode) {
+    const std::string work = make_scratch_folder();
+    const std::string room = folder_of(work, "room");
+    const std::vector<std::string> arguments = sqroot_room(room, 2);
+    const std::string temporary = folder_of(work, "tmp");
+    {
+        const std::string own_jury = jury_beside(folder_of(work, "exits_127"), {{"root_checker", "exit 127\n"}});
+        JuryRun run = run_program(own_jury, with(arguments, {"--json", "r.json"}), work, {"TMPDIR=" + temporary});
+        EXPECT_EQ(run.exit_code, 1) << run.standard_error;
+        const json rows = json::parse(read_file(work, "r.json"));
+        ASSERT_EQ(rows.size(), 2u);
+        EXPECT_EQ(rows[0].at("notes"), json::parse(R"(["програма завершилася з кодом 127"])"));
+    }
+    const std::string bad_interpreter = folder_of(work, "bad_interpreter");
+    jury_beside(bad_interpreter, {});
+    write_file(bad_interpreter + "/bin", "root_checker", "#!/nonexistent/interpreter\n");
+    fs::permissions(bad_interpreter + "/bin/root_checker", fs::perms::owner_all);
+    for (const std::string command : {"judge", "check"}) {
+        SCOPED_TRACE(command);
+        std::vector<std::string> words = command == "judge" ? with(arguments, {"--csv", "r.csv"})
+                                                            : std::vector<std::string>{"check", room + "/reference"};
+        JuryRun run = run_program(bad_interpreter + "/bin/jury", words, work, {"TMPDIR=" + temporary});
+        EXPECT_EQ(run.exit_code, 2) << run.standard_error;
+        EXPECT_EQ(run.standard_output, "");
+        EXPECT_NE(run.standard_error.find("не вдалося запустити " + bad_interpreter + "/bin/root_checker: "),
+                  std::string::npos)
+            << run.standard_error;
+        EXPECT_FALSE(file_exists(work, "r.csv"));
+        EXPECT_EQ(entries_in(temporary), 0);
+    }
+}
+
+// --- processes a checker leaves behind -------------------------------------------
+
+// Whether a process still exists (a zombie handed to init counts as gone
+// once init has reaped it, which may take a moment).
+bool still_exists(pid_t pid) {
+    for (int wait = 0; wait < 200; ++wait) {
+        if (kill(pid, 0) != 0) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return true;
+}
+
+TEST(LeftProcesses, NoProcessAStandInCheckerLeavesOutlivesTheRun) {
+    struct Case {
+        const char* what;
+        std::string script;  // each process it leaves adds its id to $PIDS and, for the checker to wait on, to ./mine
+        int left;
+    };
+    const auto waiting_for = [](int count) {
+        return "while [ $(cat mine 2>/dev/null | wc -l) -lt " + std::to_string(count) + " ]; do sleep 0.01; done\n";
+    };
+    const std::vector<Case> cases = {
+        {"a child in the background", "sleep 60 </dev/null >/dev/null 2>&1 &\necho $! >> \"$PIDS\"\n", 1},
+        {"a child that calls setsid",
+         "setsid sh -c 'echo $$ >> \"$PIDS\"; echo $$ >> mine; exec sleep 60' </dev/null >/dev/null 2>&1 &\n" + waiting_for(1), 1},
+        {"a setsid child with a child of its own",
+         "setsid sh -c 'sleep 60 & echo $! | tee -a mine >> \"$PIDS\"; echo $$ | tee -a mine >> \"$PIDS\"; wait' </dev/null >/dev/null 2>&1 &\n" +
+             waiting_for(2),
+         2},
+    };
+    for (const Case& checker : cases) {
+        SCOPED_TRACE(checker.what);
+        const std::string work = make_scratch_folder();
+        const std::string pids = work + "/pids";
+        write_file(work, "pids", "");
+        const std::string own_jury = jury_beside(work, {{"root_checker", checker.script + "echo ended >&2\n"}});
+        const int contestants = 3;
+        JuryRun run = run_program(own_jury, with(sqroot_room(work, contestants), {"--jobs", "2"}), work,
+                                  {"PIDS=" + pids});
+        EXPECT_EQ(run.exit_code, 1) << run.standard_error;
+        std::istringstream listed(read_file(work, "pids"));
+        int count = 0;
+        for (pid_t pid; listed >> pid; ++count) EXPECT_FALSE(still_exists(pid)) << "process " << pid << " outlived jury";
+        EXPECT_EQ(count, checker.left * contestants);
+    }
+}
+
 }  // namespace
