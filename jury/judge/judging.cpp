@@ -180,30 +180,34 @@ ContestantResult judge_contestant(const Judging& judging, const fs::path& folder
     result.tests.resize(static_cast<size_t>(judging.test_columns));
     const std::string answer_name(judging.files.answer_file);
 
-    AnswerIntake intake = take_answer(folder, answer_name, judging.options->max_size, judging.options->line_ends);
-    if (!intake.taken) {
-        result.total = 0;
-        result.notes.push_back(intake.refusal);
-        return result;
-    }
-    if (intake.had_lone_line_feed && judging.options->line_ends == LineEnds::as_is) {
-        result.notes.push_back("рядки " + answer_name +
-                               " закінчуються самим LF, а програма перевірки чекає CR LF (див. --line-ends crlf)");
-    }
     if (judging.stopped()) return result;
 
     try {
         ScratchFolder scratch;
-        for (const auto& [name, bytes] : {std::pair<std::string_view, std::string_view>(answer_name, intake.bytes),
-                                          {judging.files.reference_file, judging.reference}}) {
-            if (name.empty()) continue;  // ABC has no reference file
-            if (int error = write_whole_file(scratch.path() / name, bytes); error != 0) {
-                judging.failure->report("не вдалося записати " + shown_path(scratch.path() / name) + ": " +
-                                            system_reason(error),
+        AnswerIntake intake = take_answer(folder, answer_name, judging.options->max_size, judging.options->line_ends,
+                                          scratch.path() / answer_name);
+        if (!intake.failure.empty()) {
+            judging.failure->report(shown_path(folder) + ": " + intake.failure, judging.watch->running());
+            return result;
+        }
+        if (!intake.taken) {
+            result.total = 0;
+            result.notes.push_back(intake.refusal);
+            return result;
+        }
+        if (intake.had_lone_line_feed && judging.options->line_ends == LineEnds::as_is) {
+            result.notes.push_back("рядки " + answer_name +
+                                   " закінчуються самим LF, а програма перевірки чекає CR LF (див. --line-ends crlf)");
+        }
+        if (!judging.files.reference_file.empty()) {  // ABC has no reference file
+            const fs::path reference = scratch.path() / judging.files.reference_file;
+            if (int error = write_whole_file(reference, judging.reference); error != 0) {
+                judging.failure->report("не вдалося записати " + shown_path(reference) + ": " + system_reason(error),
                                         judging.watch->running());
                 return result;
             }
         }
+        if (judging.stopped()) return result;
         // A limit of more than a year is as good as none, and keeps the
         // conversion to milliseconds in range.
         const double seconds = std::min(judging.options->time_limit_seconds, 3.2e7);

@@ -5,6 +5,11 @@
 
 #include <sstream>
 
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+
 #include "answer_intake.h"
 #include "judge_results.h"
 #include "program_run.h"
@@ -54,6 +59,15 @@ TEST(LineEnds, OnlyLoneLineFeedsAreTurned) {
     }
 }
 
+// The copy made of an answer, read back; removed so that the next intake
+// can make it again.
+std::string taken_copy(const std::string& folder) {
+    if (!file_exists(folder, "copy")) return "";
+    std::string bytes = read_file(folder, "copy");
+    std::filesystem::remove(folder + "/copy");
+    return bytes;
+}
+
 TEST(AnswerIntake, SizeLimitHoldsAtItsEdgesAndAtTheLargestNumber) {
     const std::string folder = make_scratch_folder();
     const std::string answer = "1.414\r\n1.732\r\n";
@@ -65,18 +79,59 @@ TEST(AnswerIntake, SizeLimitHoldsAtItsEdgesAndAtTheLargestNumber) {
     };
     for (const auto& [max_size, taken] : cases) {
         SCOPED_TRACE(max_size);
-        AnswerIntake intake = take_answer(folder, "SQROOT.SOL", max_size, LineEnds::as_is);
+        AnswerIntake intake = take_answer(folder, "SQROOT.SOL", max_size, LineEnds::as_is, folder + "/copy");
         EXPECT_EQ(intake.taken, taken) << intake.refusal;
-        EXPECT_EQ(intake.bytes, taken ? answer : "");
+        EXPECT_EQ(intake.failure, "");
+        const std::string copy = taken_copy(folder);
+        if (taken) {
+            EXPECT_EQ(copy, answer);
+        }
     }
-    // A file that reads longer than its size says (a /proc file says 0)
-    // makes the buffer grow while reading, up to one byte past the limit.
+    // A file that reads longer than its size says (a /proc file says 0) is
+    // still held to the limit while it is read.
     for (std::uintmax_t max_size : {largest_max_size, UINTMAX_MAX}) {
-        AnswerIntake intake = take_answer("/proc/self", "status", max_size, LineEnds::as_is);
+        AnswerIntake intake = take_answer("/proc/self", "status", max_size, LineEnds::as_is, folder + "/copy");
         ASSERT_TRUE(intake.taken) << intake.refusal;
-        EXPECT_TRUE(intake.bytes.starts_with("Name:")) << intake.bytes;
+        const std::string copy = taken_copy(folder);
+        EXPECT_TRUE(copy.starts_with("Name:")) << copy;
     }
-    EXPECT_FALSE(take_answer("/proc/self", "status", 3, LineEnds::as_is).taken);
+    EXPECT_FALSE(take_answer("/proc/self", "status", 3, LineEnds::as_is, folder + "/copy").taken);
+}
+
+// The copy is made block by block: a CR LF split between two blocks is still
+// one line end, an LF at the start of a block after another byte is lone,
+// and a sparse answer's copy is as long and as sparse as the answer.
+TEST(AnswerIntake, LineEndsAcrossReadBlocksAndSparseAnswers) {
+    const std::string folder = make_scratch_folder();
+    constexpr size_t block = 64 * 1024;
+    struct Case {
+        std::string answer;
+        bool lone;
+    };
+    const std::string filler(block - 1, '7');
+    for (const Case& answer : {Case{filler + "\r\n" + filler + "\r\n", false}, Case{filler + "7\n1\r\n", true},
+                               Case{std::string(3 * block, 'x') + "\n", true}}) {
+        write_file(folder, "SQROOT.SOL", answer.answer);
+        for (LineEnds line_ends : {LineEnds::as_is, LineEnds::crlf}) {
+            AnswerIntake intake = take_answer(folder, "SQROOT.SOL", largest_max_size, line_ends, folder + "/copy");
+            ASSERT_TRUE(intake.taken) << intake.refusal;
+            EXPECT_EQ(intake.had_lone_line_feed, answer.lone);
+            EXPECT_EQ(taken_copy(folder), line_ends == LineEnds::crlf ? with_crlf_line_ends(answer.answer) : answer.answer);
+        }
+    }
+    const std::string sparse = folder + "/SPARSE.SOL";
+    {
+        std::ofstream out(sparse, std::ios::binary);
+        out << "1.414\n";
+    }
+    std::filesystem::resize_file(sparse, 512u << 20);
+    AnswerIntake intake = take_answer(folder, "SPARSE.SOL", largest_max_size, LineEnds::crlf, folder + "/copy");
+    ASSERT_TRUE(intake.taken) << intake.refusal;
+    struct stat copy_status;
+    ASSERT_EQ(stat((folder + "/copy").c_str(), &copy_status), 0);
+    EXPECT_EQ(copy_status.st_size, (512 << 20) + 1);
+    EXPECT_LT(copy_status.st_blocks * 512, 1 << 20) << "the holes were written out";
+    EXPECT_FALSE(take_answer(folder, "SPARSE.SOL", (512u << 20) - 1, LineEnds::as_is, folder + "/copy2").taken);
 }
 
 TEST(Table, EmptyCellsShowAsDashesAndNotesAreJoined) {
