@@ -10,6 +10,7 @@
 #include <string>
 
 #include "commands.h"
+#include "interruption.h"
 #include "reference_reading.h"
 
 namespace {
@@ -274,6 +275,7 @@ int with_output_written(int exit_code) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    write_errors_instead_of_sigpipe();
     CLI::App app{
         "jury — інструмент журі для задач SQROOT, DETAILS і ABC.\n"
         "Перевіряє еталонні файли перед туром, пише правильні відповіді\n"

@@ -5,7 +5,11 @@
 // zero, and none leaves anything behind.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -211,6 +215,149 @@ TEST(LeftProcesses, NoProcessAStandInCheckerLeavesOutlivesTheRun) {
         int count = 0;
         for (pid_t pid; listed >> pid; ++count) EXPECT_FALSE(still_exists(pid)) << "process " << pid << " outlived jury";
         EXPECT_EQ(count, checker.left * contestants);
+    }
+}
+
+// --- signals ------------------------------------------------------------------------
+
+// A signal that the caller ignores (nohup, trap '' INT) does not stop jury:
+// sent to it several times while its checkers run, it changes nothing.
+TEST(IgnoredSignal, StaysIgnoredAndTheRunFinishes) {
+    for (int signal_number : {SIGHUP, SIGINT, SIGTERM}) {
+        SCOPED_TRACE(sigabbrev_np(signal_number));
+        const std::string work = make_scratch_folder();
+        const std::string own_jury =
+            jury_beside(work, {{"root_checker", "sleep 0.4\nexec '" + bin_folder + "/root_checker'\n"}});
+        std::vector<std::string> arguments = {"-c", "trap '' " + std::string(sigabbrev_np(signal_number)) + " && exec \"$@\"",
+                                              "sh", own_jury};
+        arguments = with(arguments, with(sqroot_room(work, 4), {"--jobs", "2", "--csv", "r.csv"}));
+        JuryRun run = run_program("/bin/sh", arguments, work, {}, [&](pid_t jury_process) {
+            for (int k = 0; k < 5; ++k) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(150));
+                kill(jury_process, signal_number);
+            }
+        });
+        EXPECT_EQ(run.signal_number, 0);
+        EXPECT_EQ(run.exit_code, 0) << run.standard_error;
+        EXPECT_EQ(read_file(work, "r.csv"),
+                  "contestant,test 1,test 2,total,notes\r\nc0,40,60,100,\r\nc1,40,60,100,\r\nc2,40,60,100,\r\n"
+                  "c3,40,60,100,\r\n");
+    }
+}
+
+// Ctrl-C while jury check reads a reference of 2 GB (holes, read as zeros).
+TEST(Interruption, EndsJuryCheckWithinASecondWhileItReadsAHugeReference) {
+    const std::string work = make_scratch_folder();
+    const std::string temporary = folder_of(work, "tmp");
+    write_file(work, "SQROOT.ORI", "1\r\n10\r\n1.414\r\n");
+    fs::resize_file(work + "/SQROOT.ORI", std::uintmax_t{2} << 30);
+    std::chrono::steady_clock::time_point signalled;
+    JuryRun run = run_program(jury, {"check", work}, work, {"TMPDIR=" + temporary}, [&](pid_t jury_process) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        signalled = std::chrono::steady_clock::now();
+        kill(jury_process, SIGINT);
+    });
+    const auto took = std::chrono::steady_clock::now() - signalled;
+    EXPECT_EQ(run.signal_number, SIGINT) << run.standard_error;
+    EXPECT_LT(took, std::chrono::seconds(1));
+    EXPECT_NE(run.standard_error.find("перервано"), std::string::npos) << run.standard_error;
+    EXPECT_EQ(entries_in(temporary), 0);
+}
+
+// jury started with its standard output on the given descriptor and its
+// standard error to a file, in folder; its process id.
+pid_t start_jury(const std::vector<std::string>& arguments, const std::string& folder, int output,
+                 const std::string& error_file, const std::string& temporary) {
+    std::vector<std::string> words = {jury};
+    words.insert(words.end(), arguments.begin(), arguments.end());
+    std::vector<char*> argv;
+    for (std::string& word : words) argv.push_back(word.data());
+    argv.push_back(nullptr);
+    std::string tmpdir = "TMPDIR=" + temporary;
+    std::vector<char*> envp = {tmpdir.data(), nullptr};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, output, 1);
+    posix_spawn_file_actions_addopen(&actions, 2, error_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t signals;
+    sigemptyset(&signals);
+    posix_spawnattr_setsigmask(&attributes, &signals);
+    for (int signal_number : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) sigaddset(&signals, signal_number);
+    posix_spawnattr_setsigdefault(&attributes, &signals);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+    pid_t child = -1;
+    EXPECT_EQ(posix_spawn(&child, jury.c_str(), &actions, &attributes, argv.data(), envp.data()), 0);
+    posix_spawnattr_destroy(&attributes);
+    posix_spawn_file_actions_destroy(&actions);
+    return child;
+}
+
+// SIGTERM while jury's table waits on a pipe that nobody reads: jury ends
+// within a second, by the signal, and writes no --csv file after it.
+TEST(Interruption, EndsJuryJudgeWithinASecondWhileItsStandardOutputIsBlocked) {
+    const std::string work = make_scratch_folder();
+    const std::string temporary = folder_of(work, "tmp");
+    const std::string reference = folder_of(work, "reference");
+    write_file(reference, "SQROOT.ORI", sqroot_reference);
+    // Enough rows (each "немає файлу SQROOT.SOL") to fill the pipe.
+    std::vector<std::string> arguments = {"judge", "sqroot", reference, "--csv", "r.csv"};
+    for (int k = 0; k < 2500; ++k) arguments.push_back(folder_of(work + "/room", std::to_string(k)));
+    int pipe_ends[2];
+    ASSERT_EQ(pipe2(pipe_ends, O_CLOEXEC), 0);
+    pid_t child = start_jury(arguments, work, pipe_ends[1], work + "/errors", temporary);
+    close(pipe_ends[1]);
+    int waiting = 0;
+    for (int queued = 0; waiting < 6000; ++waiting) {
+        ASSERT_EQ(ioctl(pipe_ends[0], FIONREAD, &queued), 0);
+        if (queued >= 65536) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_LT(waiting, 6000) << "the pipe never filled";
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    const auto signalled = std::chrono::steady_clock::now();
+    kill(child, SIGTERM);
+    int status = 0;
+    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    const auto took = std::chrono::steady_clock::now() - signalled;
+    close(pipe_ends[0]);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << read_file(work, "errors");
+    EXPECT_LT(took, std::chrono::seconds(1));
+    EXPECT_NE(read_file(work, "errors").find("перервано"), std::string::npos);
+    EXPECT_FALSE(file_exists(work, "r.csv"));
+    for (const auto& entry : fs::directory_iterator(work)) {
+        EXPECT_EQ(entry.path().filename().string().find(".r.csv"), std::string::npos) << "temporary file left";
+    }
+    EXPECT_EQ(entries_in(temporary), 0);
+}
+
+// A standard output whose reader has gone ends jury with exit code 2 and a
+// line that says so, never by SIGPIPE.
+TEST(ClosedStandardOutput, EndsWithTwoAndALine) {
+    const std::string work = make_scratch_folder();
+    const std::string temporary = folder_of(work, "tmp");
+    const std::vector<std::string> room = sqroot_room(work, 3);
+    for (const std::vector<std::string>& arguments :
+         {room, std::vector<std::string>{"solve", "abc"}, std::vector<std::string>{"--help"},
+          std::vector<std::string>{"solve", "sqroot", work + "/reference"}}) {
+        SCOPED_TRACE(arguments[0]);
+        int pipe_ends[2];
+        ASSERT_EQ(pipe2(pipe_ends, O_CLOEXEC), 0);
+        close(pipe_ends[0]);
+        pid_t child = start_jury(arguments, work, pipe_ends[1], work + "/errors", temporary);
+        close(pipe_ends[1]);
+        int status = 0;
+        while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+        }
+        const std::string errors = read_file(work, "errors");
+        ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+        EXPECT_EQ(WEXITSTATUS(status), 2) << errors;
+        EXPECT_NE(errors.find("не вдалося записати стандартний вивід"), std::string::npos) << errors;
+        EXPECT_EQ(entries_in(temporary), 0);
     }
 }
 
