@@ -8,6 +8,7 @@
 #include <iostream>
 #include <map>
 #include <string>
+#include <system_error>
 
 #include "commands.h"
 #include "interruption.h"
@@ -366,26 +367,35 @@ int main(int argc, char** argv) {
         return exit_cannot_work;
     }
 
-    if (*check) {
-        if (check_folder_given->count() != 0) check_options.folder = check_folder;
-        return with_output_written(run_check(check_options));
+    // Out of memory or of threads: jury's own failure, told in a line; the
+    // scratch folders go as the stack unwinds.
+    try {
+        if (*check) {
+            if (check_folder_given->count() != 0) check_options.folder = check_folder;
+            return with_output_written(run_check(check_options));
+        }
+        if (*solve) {
+            solve_options.task = task_names.at(solve_task);
+            if (solve_folder_given->count() != 0) solve_options.folder = solve_folder;
+            return with_output_written(run_solve(solve_options));
+        }
+        if (*prepare) {
+            prepare_options.task = prepared_task_names.at(prepare_task);
+            prepare_options.folder = prepare_folder;
+            if (points_given->count() != 0) prepare_options.points = points;
+            return with_output_written(run_prepare(prepare_options));
+        }
+        judge_options.task = task_names.at(judge_task);
+        if (!line_ends.empty()) judge_options.line_ends = line_end_names.at(line_ends);
+        judge_options.reference_folder = reference_folder;
+        judge_options.contestant_folders.assign(contestant_folders.begin(), contestant_folders.end());
+        if (csv_given->count() != 0) judge_options.csv_file = csv_file;
+        if (json_given->count() != 0) judge_options.json_file = json_file;
+        return with_output_written(run_judge(judge_options));
+    } catch (const std::bad_alloc&) {
+        std::cerr << "jury: бракує пам'яті\n";
+    } catch (const std::system_error& error) {
+        std::cerr << "jury: бракує ресурсів системи (помилка системи " << error.code().value() << ")\n";
     }
-    if (*solve) {
-        solve_options.task = task_names.at(solve_task);
-        if (solve_folder_given->count() != 0) solve_options.folder = solve_folder;
-        return with_output_written(run_solve(solve_options));
-    }
-    if (*prepare) {
-        prepare_options.task = prepared_task_names.at(prepare_task);
-        prepare_options.folder = prepare_folder;
-        if (points_given->count() != 0) prepare_options.points = points;
-        return with_output_written(run_prepare(prepare_options));
-    }
-    judge_options.task = task_names.at(judge_task);
-    if (!line_ends.empty()) judge_options.line_ends = line_end_names.at(line_ends);
-    judge_options.reference_folder = reference_folder;
-    judge_options.contestant_folders.assign(contestant_folders.begin(), contestant_folders.end());
-    if (csv_given->count() != 0) judge_options.csv_file = csv_file;
-    if (json_given->count() != 0) judge_options.json_file = json_file;
-    return with_output_written(run_judge(judge_options));
+    return exit_cannot_work;
 }

@@ -8,6 +8,8 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <unistd.h>
+#include <new>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -226,6 +228,8 @@ ContestantResult judge_contestant(const Judging& judging, const fs::path& folder
         judging.failure->report("не вдалося зробити тимчасову теку в " + shown_path(error.path1()) + ": " +
                                     system_reason(error.code().value()),
                                 judging.watch->running());
+    } catch (const std::bad_alloc&) {
+        judging.failure->report("бракує пам'яті", judging.watch->running());
     }
     return result;
 }
@@ -236,10 +240,18 @@ void run_in_pool(unsigned jobs, size_t count, const std::function<bool()>& stopp
     jobs = static_cast<unsigned>(std::min<size_t>(jobs, count));
     std::atomic<size_t> next{0};
     std::vector<std::thread> workers;
+    const auto take_work = [&] {
+        for (size_t index; !stopped() && (index = next++) < count;) work(index);
+    };
+    // Fewer threads than asked, when the system has no more to give, still
+    // do all the work; with none at all, this thread does it.
     for (unsigned k = 0; k < jobs; ++k) {
-        workers.emplace_back([&] {
-            for (size_t index; !stopped() && (index = next++) < count;) work(index);
-        });
+        try {
+            workers.emplace_back(take_work);
+        } catch (const std::system_error&) {
+            break;
+        }
     }
+    if (workers.empty()) take_work();
     for (std::thread& worker : workers) worker.join();
 }

@@ -34,6 +34,13 @@ const std::string bin_folder = fs::path(JURY_PATH).parent_path().string();
 const std::string sqroot_reference = "2\r\n40\r\n1.414\r\n60\r\n1.732\r\n";
 const std::string right_sqroot_answer = "1.414\r\n1.732\r\n";
 
+// prefix and a number, such as c3 (built by appending, which GCC's
+// warnings about string concatenation leave alone).
+std::string numbered(const char* prefix, int number) {
+    std::string text = prefix;
+    return text.append(std::to_string(number));
+}
+
 std::string folder_of(const std::string& parent, const std::string& name) {
     fs::create_directories(parent + "/" + name);
     return parent + "/" + name;
@@ -62,8 +69,7 @@ std::vector<std::string> sqroot_room(const std::string& work, int count) {
     write_file(reference, "SQROOT.ORI", sqroot_reference);
     std::vector<std::string> arguments = {"judge", "sqroot", reference};
     for (int k = 0; k < count; ++k) {
-        std::string name = "c";
-        name.append(std::to_string(k));
+        const std::string name = numbered("c", k);
         write_file(folder_of(work, name), "SQROOT.SOL", right_sqroot_answer);
         arguments.push_back(work + "/" + name);
     }
@@ -135,6 +141,40 @@ TEST(OutputFile, AFileOfAnotherUserInAStickyFolderEndsWithTwoAndStaysAsItWas) {
     EXPECT_EQ(entries_in(sticky), 1) << "the temporary file was left";
     EXPECT_EQ(entries_in(temporary), 0);
     fs::remove_all(work);
+}
+
+// --- limits of the machine ------------------------------------------------------------
+
+// Under a low limit of open files, jury either judges the room whole and
+// right or stops with exit code 2 and a line; it never gives a contestant a
+// zero for its own trouble, and never leaves a scratch folder behind.
+TEST(MachineLimit, TooFewFileDescriptorsStopTheRunWithTwoAndLeaveNothing) {
+    const std::string work = make_scratch_folder();
+    const std::string temporary = folder_of(work, "tmp");
+    const std::vector<std::string> room = sqroot_room(work, 30);
+    std::string right_csv = "contestant,test 1,test 2,total,notes\r\n";
+    for (int k = 0; k < 30; ++k) right_csv += numbered("c", k) + ",40,60,100,\r\n";
+    int stopped = 0;
+    for (int limit : {6, 8, 10, 12, 14, 16, 20, 24, 64}) {
+        const std::string ulimit = numbered("ulimit -n ", limit);
+        SCOPED_TRACE(ulimit);
+        fs::remove(work + "/r.csv");
+        std::vector<std::string> arguments = {"-c", ulimit + " && exec \"$@\"", "sh", jury};
+        JuryRun run = run_program("/bin/sh", with(arguments, with(room, {"--jobs", "8", "--csv", "r.csv"})), work,
+                                  {"TMPDIR=" + temporary});
+        EXPECT_EQ(run.signal_number, 0);
+        EXPECT_EQ(entries_in(temporary), 0) << "scratch folders left";
+        if (run.exit_code == 2) {
+            ++stopped;
+            EXPECT_EQ(run.standard_output, "");
+            EXPECT_NE(run.standard_error, "");
+            EXPECT_FALSE(file_exists(work, "r.csv"));
+        } else {
+            EXPECT_EQ(run.exit_code, 0) << run.standard_error;
+            EXPECT_EQ(read_file(work, "r.csv"), right_csv);
+        }
+    }
+    EXPECT_GT(stopped, 0) << "no limit was low enough to test";
 }
 
 // --- checkers that cannot start, and their exit code 127 ------------------------
