@@ -1,5 +1,6 @@
 // jury solve: a correct answer file for a task, made from the folder's
 // reference, on standard output with CR LF line ends.
+#include <algorithm>
 #include <fstream>
 #include <iostream>
 
@@ -35,8 +36,11 @@ int solve_in_scratch_folder(const SolveOptions& options, const fs::path& data, I
     if (!run.copy_failure.empty()) return cannot_solve(shown(options, "SQROOT.DAT") + ": " + run.copy_failure);
     if (watch.interrupted()) return exit_cannot_work;
     if (!run.succeeded()) return cannot_solve("root_solver на " + shown(options, "SQROOT.DAT") + ": " + describe_end(run.end));
+    // For 0 tests root_solver writes nothing at all, and no answer is the
+    // right answer.
     std::ifstream lines(scratch.path() / "SQROOT.SOL", std::ios::binary);
-    std::cout << lines.rdbuf();
+    char block[8192];
+    while (lines.read(block, sizeof block) || lines.gcount() > 0) std::cout.write(block, lines.gcount());
     return exit_all_well;
 }
 
@@ -52,9 +56,26 @@ int solve_from_data(const SolveOptions& options, const fs::path& data) {
 int solve_sqroot(const SolveOptions& options, const fs::path& folder) {
     const fs::path reference = folder / "SQROOT.ORI";
     if (something_at(reference)) {
+        // First read as root_checker reads it: a reference it stops on, or
+        // one that ends before the tests its count promises, gives the
+        // answers only up to there and says where.
+        ReferenceCheck check = check_reference_file(ReferenceKind::sqroot_reference, reference, shown(options, "SQROOT.ORI"));
+        if (!check.facts.read) return cannot_solve(shown(options, "SQROOT.ORI") + ": " + check.problems.front().message);
         std::string failure;
         if (!write_reference_answers(reference, std::cout, failure)) {
             return cannot_solve(shown(options, "SQROOT.ORI") + ": " + failure);
+        }
+        const size_t promised = static_cast<size_t>(std::max(check.facts.reference_count, 0));
+        if (check.facts.checker_stops || check.facts.answer_lines.size() < promised) {
+            std::cout.flush();
+            std::string where = shown(options, "SQROOT.ORI");
+            std::string why = "root_checker не може прочитати файл (див. jury check)";
+            for (const ReferenceProblem& problem : check.problems) {
+                if (problem.line == 0) continue;
+                where = shown(options, "SQROOT.ORI") + ":" + std::to_string(problem.line);
+                why = problem.message;
+            }
+            return cannot_solve(where + ": " + why + "; відповіді є лише для тестів до цього місця");
         }
         return exit_all_well;
     }

@@ -258,6 +258,37 @@ TEST(LeftProcesses, NoProcessAStandInCheckerLeavesOutlivesTheRun) {
     }
 }
 
+// --- jury solve sqroot -----------------------------------------------------------
+
+TEST(SolveSqroot, AReferenceTheCheckerCannotReadIsExitTwoAtItsLineAndZeroTestsAnEmptyAnswer) {
+    struct Case {
+        const char* file;
+        std::string bytes;
+        int exit_code;
+        std::string answer;
+        std::string says;
+    };
+    const std::vector<Case> cases = {
+        {"SQROOT.ORI", "2\r\n10\r\n1.414\r\nten\r\n1.732\r\n", 2, "1.414\r\n", "SQROOT.ORI:4: «ten» не є числом"},
+        {"SQROOT.ORI", "3\r\n", 2, "", "SQROOT.ORI:1: файл закінчився на тесті 1"},
+        {"SQROOT.ORI", "many\r\n", 2, "", "SQROOT.ORI:1: «many» не є числом"},
+        {"SQROOT.ORI", "0\r\n", 0, "", ""},
+        {"SQROOT.DAT", "0\r\n", 0, "", ""},
+    };
+    for (const Case& solve : cases) {
+        SCOPED_TRACE(solve.bytes);
+        const std::string work = make_scratch_folder();
+        write_file(work, solve.file, solve.bytes);
+        JuryRun run = run_program(jury, {"solve", "sqroot", work}, work, {"TMPDIR=" + folder_of(work, "tmp")});
+        EXPECT_EQ(run.exit_code, solve.exit_code) << run.standard_error;
+        EXPECT_EQ(run.standard_output, solve.answer);
+        EXPECT_NE(run.standard_error.find(solve.says), std::string::npos) << run.standard_error;
+        if (solve.exit_code == 0) {
+            EXPECT_EQ(run.standard_error, "");
+        }
+    }
+}
+
 // --- signals ------------------------------------------------------------------------
 
 // A signal that the caller ignores (nohup, trap '' INT) does not stop jury:
