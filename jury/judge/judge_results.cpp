@@ -117,7 +117,8 @@ void write_json(std::ostream& out, const RoomResults& results) {
         rows.push_back({{"contestant", row.contestant},
                         {"tests", tests},
                         {"total", row.total ? nlohmann::ordered_json(*row.total) : nlohmann::ordered_json(nullptr)},
-                        {"notes", row.notes}});
+                        {"notes", row.notes},
+                        {"console_text", row.console_text}});
     }
     out << json_text(rows);
 }

@@ -36,6 +36,6 @@ void write_table(std::ostream& out, const RoomResults& results);
 // comma, a quote, CR or LF. The contestant's name is written exactly.
 void write_csv(std::ostream& out, const RoomResults& results);
 
-// An array of {"contestant", "tests", "total", "notes"}; a name that is not
+// An array of {"contestant", "tests", "total", "notes", "console_text"}; a name that is not
 // valid UTF-8 has its bad bytes replaced by U+FFFD.
 void write_json(std::ostream& out, const RoomResults& results);

@@ -61,6 +61,55 @@ std::string without_leading_blanks(std::string_view text) {
     return first == std::string_view::npos ? std::string() : std::string(text.substr(first));
 }
 
+// text cut to at most count characters (code points), "…" in place of the
+// rest.
+std::string cut_to_characters(std::string_view text, size_t count) {
+    for (size_t at = 0, seen = 0; at < text.size(); ++at) {
+        if ((static_cast<unsigned char>(text[at]) & 0xC0) == 0x80) continue;
+        if (seen++ == count) return std::string(text.substr(0, at)) + "…";
+    }
+    return std::string(text);
+}
+
+size_t characters_in(std::string_view text) {
+    return static_cast<size_t>(std::count_if(text.begin(), text.end(), [](char byte) {
+        return (static_cast<unsigned char>(byte) & 0xC0) != 0x80;
+    }));
+}
+
+// The checker's own lines become notes, but a table line must stay
+// readable whatever a checker prints: together they keep at most this many
+// characters, the last one cut with "…". The whole text is in the row's
+// console_text (and the JSON results).
+constexpr size_t checker_note_characters = 300;
+
+void add_checker_notes(const std::vector<std::string>& messages, ContestantResult& result) {
+    size_t left = checker_note_characters;
+    for (const std::string& message : messages) {
+        if (is_pass_line(message)) continue;
+        std::string note = without_leading_blanks(message);
+        if (left == 0 || characters_in(note) > left) {
+            result.notes.push_back(cut_to_characters(note, left));
+            return;
+        }
+        left -= characters_in(note);
+        result.notes.push_back(std::move(note));
+    }
+}
+
+// A contestant's folder given as a symlink is judged where it points, with
+// a note naming its target, so that the jury sees a room entry that points
+// elsewhere.
+std::optional<std::string> symlink_note(const fs::path& folder) {
+    std::string entry = folder.string();
+    while (entry.size() > 1 && entry.back() == '/') entry.pop_back();
+    std::error_code error;
+    if (!fs::is_symlink(entry, error)) return std::nullopt;
+    const fs::path target = fs::read_symlink(entry, error);
+    if (error) return "тека учасника — символьне посилання";
+    return "тека учасника — символьне посилання на " + cut_to_characters(target.string(), 200);
+}
+
 bool ended_normally(const ProgramEnd& end) { return end.kind == ProgramEnd::Kind::exited && end.exit_code == 0; }
 
 void read_test_report(const ProgramEnd& end, ContestantResult& result) {
@@ -68,9 +117,7 @@ void read_test_report(const ProgramEnd& end, ContestantResult& result) {
     for (size_t test = 0; test < result.tests.size() && test < report.test_points.size(); ++test) {
         result.tests[test] = report.test_points[test];
     }
-    for (const std::string& message : report.messages) {
-        if (!is_pass_line(message)) result.notes.push_back(without_leading_blanks(message));
-    }
+    add_checker_notes(report.messages, result);
     if (ended_normally(end) && report.total) {
         result.total = report.total;
     } else if (ended_normally(end)) {
@@ -181,6 +228,7 @@ ContestantResult judge_contestant(const Judging& judging, const fs::path& folder
     result.contestant = base_name(folder);
     result.tests.resize(static_cast<size_t>(judging.test_columns));
     const std::string answer_name(judging.files.answer_file);
+    if (std::optional<std::string> note = symlink_note(folder)) result.notes.push_back(*note);
 
     if (judging.stopped()) return result;
 

@@ -2,6 +2,12 @@
 #include "result_cells.h"
 
 std::string csv_field(std::string_view text) {
+    // A spreadsheet takes a cell that begins so for a formula, which a
+    // folder's name or a checker's line must never become.
+    std::string guarded;
+    if (!text.empty() && std::string_view("=+-@\t\r").find(text.front()) != std::string_view::npos) guarded = "'";
+    guarded.append(text);
+    text = guarded;
     if (text.find_first_of(",\"\r\n") == std::string_view::npos) return std::string(text);
     std::string quoted = "\"";
     for (char byte : text) {

@@ -11,7 +11,9 @@
 
 #include "judge_results.h"
 
-// Quoted when it holds a comma, a quote, CR or LF; every other byte as it is.
+// Quoted when it holds a comma, a quote, CR or LF; every other byte as it
+// is, except that a text beginning with =, +, -, @, a tab or CR gets a
+// leading ' so that no spreadsheet reads it as a formula.
 std::string csv_field(std::string_view text);
 
 // A number, or "" when there is none.

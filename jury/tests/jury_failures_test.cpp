@@ -289,6 +289,64 @@ TEST(SolveSqroot, AReferenceTheCheckerCannotReadIsExitTwoAtItsLineAndZeroTestsAn
     }
 }
 
+// --- notes, folders and cells -------------------------------------------------------
+
+// A checker that prints a line of a million characters and a thousand more: the table's line
+// stays a few hundred characters, cut with "…", while the JSON keeps the
+// console text whole.
+TEST(Notes, AreCutToAFewHundredCharactersWhileTheJsonKeepsTheWholeConsoleText) {
+    const std::string work = make_scratch_folder();
+    const std::string own_jury = jury_beside(
+        work, {{"root_checker", "head -c 1000000 /dev/zero | tr '\\0' x >&2\nprintf '\\r\\n' >&2\n"
+                                "seq 1 1000 | sed 's/$/\\r/' >&2\n"}});
+    JuryRun run = run_program(own_jury, with(sqroot_room(work, 1), {"--json", "r.json"}), work);
+    EXPECT_EQ(run.exit_code, 1) << run.standard_error;
+    const size_t table_line = run.standard_output.find('\n') + 1;
+    const std::string row = run.standard_output.substr(table_line);
+    EXPECT_LT(row.size(), 1200u) << row.size();
+    EXPECT_NE(row.find("xxx…"), std::string::npos);
+    const json results = json::parse(read_file(work, "r.json"));
+    const std::string console_text = results[0].at("console_text");
+    EXPECT_TRUE(console_text.starts_with(std::string(1000000, 'x') + "\r\n1\r\n2\r\n"));
+    EXPECT_TRUE(console_text.ends_with("\r\n1000\r\n"));
+    std::string notes;
+    for (const std::string note : results[0].at("notes")) notes += note + "; ";
+    EXPECT_LT(notes.size(), 1200u);
+    EXPECT_NE(notes.find("програма перевірки не вивела загальної суми"), std::string::npos) << notes;
+}
+
+TEST(ContestantFolder, GivenAsASymlinkIsJudgedWithANoteNamingItsTarget) {
+    const std::string work = make_scratch_folder();
+    const std::vector<std::string> room = sqroot_room(work, 1);
+    fs::create_directory_symlink("c0", work + "/alias");
+    JuryRun run = run_program(jury, {"judge", "sqroot", room[2], work + "/alias/", "--csv", "r.csv"}, work);
+    EXPECT_EQ(run.exit_code, 0) << run.standard_error;
+    EXPECT_EQ(read_file(work, "r.csv"),
+              "contestant,test 1,test 2,total,notes\r\nalias,40,60,100,тека учасника — символьне посилання на c0\r\n");
+}
+
+// Text cells that a spreadsheet would take for a formula get a leading ' in
+// the CSV; the JSON keeps them as they are. A folder named like an option
+// is a folder after --.
+TEST(Csv, CellsThatLookLikeFormulasGetALeadingQuoteAndFoldersComeAfterTwoDashes) {
+    const std::string work = make_scratch_folder();
+    const std::string reference = folder_of(work, "reference");
+    write_file(reference, "SQROOT.ORI", sqroot_reference);
+    std::vector<std::string> arguments = {"judge", "sqroot", reference, "--csv", "r.csv", "--json", "r.json", "--"};
+    for (const std::string name : {"=SUM(A1)", "+1", "-h", "@cmd", "\tx", "plain"}) {
+        write_file(folder_of(work, name), "SQROOT.SOL", right_sqroot_answer);
+        arguments.push_back(name);
+    }
+    JuryRun run = run_program(jury, arguments, work);
+    EXPECT_EQ(run.exit_code, 0) << run.standard_error;
+    EXPECT_EQ(read_file(work, "r.csv"),
+              "contestant,test 1,test 2,total,notes\r\n'=SUM(A1),40,60,100,\r\n'+1,40,60,100,\r\n'-h,40,60,100,\r\n"
+              "'@cmd,40,60,100,\r\n'\tx,40,60,100,\r\nplain,40,60,100,\r\n");
+    const json results = json::parse(read_file(work, "r.json"));
+    EXPECT_EQ(results[0].at("contestant"), "=SUM(A1)");
+    EXPECT_EQ(results[2].at("contestant"), "-h");
+}
+
 // --- signals ------------------------------------------------------------------------
 
 // A signal that the caller ignores (nohup, trap '' INT) does not stop jury:

@@ -651,11 +651,14 @@ TEST(Results, CsvAndJsonHaveTheirShapeAndKeepTheOrderOfTheFolders) {
     ASSERT_EQ(results.size(), names.size());
     for (size_t k = 0; k < names.size(); ++k) {
         EXPECT_EQ(results[k].at("contestant"), names[k]);
-        EXPECT_EQ(results[k].size(), 4u);
+        EXPECT_EQ(results[k].size(), 5u);
     }
     EXPECT_EQ(results[0].at("tests"), json::parse("[10, 0, null, null, null, null]"));
     EXPECT_EQ(results[0].at("total"), 10);
     EXPECT_EQ(results[0].at("notes"), json::parse(R"(["B тесті 2 є зайві знаки", "Файл несподівано закінчився."])"));
+    const std::string console_text = results[0].at("console_text");
+    EXPECT_NE(console_text.find("Тест 1 виконано вірно\r\n"), std::string::npos) << console_text;
+    EXPECT_NE(console_text.find("Загальна сума: 10 балів\r\n"), std::string::npos) << console_text;
 }
 
 TEST(Results, AbcHasNoTestColumns) {
