@@ -149,6 +149,12 @@ TEST(OutputFile, AFileOfAnotherUserInAStickyFolderEndsWithTwoAndStaysAsItWas) {
 // right or stops with exit code 2 and a line; it never gives a contestant a
 // zero for its own trouble, and never leaves a scratch folder behind.
 TEST(MachineLimit, TooFewFileDescriptorsStopTheRunWithTwoAndLeaveNothing) {
+#if defined(__SANITIZE_ADDRESS__)
+    // The sanitizers' own checks need free descriptors (a dynamic type is
+    // checked by probing memory through a pipe), so without any they report
+    // faults that are not there.
+    GTEST_SKIP() << "the sanitizers' checks themselves fail without free descriptors";
+#endif
     const std::string work = make_scratch_folder();
     const std::string temporary = folder_of(work, "tmp");
     const std::vector<std::string> room = sqroot_room(work, 30);
