@@ -61,11 +61,19 @@ ConsoleState console = {false, -1, false, {}, {}, false, start_attribute, -1, -1
 
 volatile sig_atomic_t break_pending = 0;
 
+// Console text and the run-time error report, written whole: a write cut
+// short is continued, and one that finds a descriptor another process made
+// non-blocking full (a shared pipe) waits for room rather than losing the
+// verdicts. Async-signal-safe.
 void write_all(int descriptor, const char* bytes, size_t count) {
     while (count > 0) {
         ssize_t written = write(descriptor, bytes, count);
         if (written < 0) {
             if (errno == EINTR) continue;
+            if (errno == EAGAIN || errno == EWOULDBLOCK) {
+                struct pollfd room = {descriptor, POLLOUT, 0};
+                if (poll(&room, 1, -1) >= 0 || errno == EINTR) continue;
+            }
             return;  // a vanished terminal: nothing left to show the text on
         }
         bytes += written;

@@ -72,7 +72,11 @@ uint16_t open_descriptor_for_reading(TextFile& file, const char* name) {
     // A failed fstat leaves status unset, so only its errno is looked at.
     struct stat status;
     int failure = 0;
-    if (fstat(descriptor, &status) != 0) {
+    int looked;
+    do {
+        looked = fstat(descriptor, &status);
+    } while (looked != 0 && errno == EINTR);
+    if (looked != 0) {
         failure = errno;
     } else if (S_ISDIR(status.st_mode)) {
         failure = EISDIR;
@@ -85,43 +89,54 @@ uint16_t open_descriptor_for_reading(TextFile& file, const char* name) {
     return 0;
 }
 
-// The bytes buffer[0, count) up to and including their last CR LF, 0 when
-// they hold none; the CR may be the last byte handed over before them.
-uint32_t whole_line_bytes(const TextFile& file, uint32_t count) {
-    for (uint32_t at = count; at-- > 0;) {
+// The bytes buffer[from, from + count) up to and including their last CR LF,
+// 0 when they hold none; the CR may be the byte handed over before them.
+uint32_t whole_line_bytes(const TextFile& file, uint32_t from, uint32_t count) {
+    for (uint32_t at = from + count; at-- > from;) {
         if (file.buffer[at] != line_feed) continue;
-        const uint8_t before = at > 0 ? file.buffer[at - 1] : file.last_handed_byte;
-        if (before == carriage_return) return at + 1;
+        const uint8_t before = at > from ? file.buffer[at - 1] : file.last_handed_byte;
+        if (before == carriage_return) return at + 1 - from;
     }
     return 0;
 }
 
-// The system took buffer[0, count): the file grows by those bytes.
-void count_handed_over(TextFile& file, uint32_t count) {
+// The system took buffer[from, from + count): the file grows by those bytes.
+void count_handed_over(TextFile& file, uint32_t from, uint32_t count) {
     if (count == 0) return;
-    const uint32_t whole = whole_line_bytes(file, count);
+    const uint32_t whole = whole_line_bytes(file, from, count);
     if (whole != 0) file.whole_lines_end = file.handed_over + whole;
     file.handed_over += count;
-    file.last_handed_byte = file.buffer[count - 1];
+    file.last_handed_byte = file.buffer[from + count - 1];
 }
 
-// Hands buffer[0, count) to the system; returns what write returned (-1
-// with errno on a failure). A write a signal interrupts is tried again,
-// unless the signal ends the program: then the end comes first, as the
-// write may wait for ever (a FIFO whose reader does not read). Safe in a
-// signal handler.
-ssize_t write_buffer(TextFile& file, uint32_t count) {
-    ssize_t written;
-    do {
-        written = write(file.descriptor, file.buffer, count);
-    } while (written < 0 && errno == EINTR && deferred_end_signal == 0);
-    if (written > 0) count_handed_over(file, static_cast<uint32_t>(written));
-    return written;
+// Hands buffer[0, count) to the system and returns how many bytes it took.
+// A write the system cut short (a signal, the last room on a disk) is
+// continued with the rest; only a write that takes nothing ends the
+// hand-over early: failure is then its errno, or 0 when it returned 0. A
+// write a signal interrupts is tried again, unless the signal ends the
+// program: then the end comes first, as the write may wait for ever (a FIFO
+// whose reader does not read). Safe in a signal handler.
+uint32_t write_buffer(TextFile& file, uint32_t count, int& failure) {
+    uint32_t taken = 0;
+    failure = 0;
+    while (taken < count) {
+        const ssize_t written = write(file.descriptor, file.buffer + taken, count - taken);
+        if (written > 0) {
+            count_handed_over(file, taken, static_cast<uint32_t>(written));
+            taken += static_cast<uint32_t>(written);
+            continue;
+        }
+        if (written < 0 && errno == EINTR && deferred_end_signal == 0) continue;
+        failure = written < 0 ? errno : 0;
+        break;
+    }
+    return taken;
 }
 
 // Hands the buffered output to the system (or to the screen). A disk that
-// takes fewer bytes than handed is full: error 101. What the system did not
-// take is dropped, so the stop does not hand it over a second time.
+// takes no more of it is full: error 101, or the system's number when the
+// write failed. What the system did not take is dropped, so the stop does
+// not hand it over a second time.
 //
 // A write that a signal ending the program cut short is no error: the end
 // is the signal's. The bytes not taken stay buffered, moved to the front,
@@ -134,9 +149,8 @@ void hand_over_output(TextFile& file) {
         return;
     }
     const uint32_t count = file.position;
-    const ssize_t written = write_buffer(file, count);
-    const int failure = errno;
-    const uint32_t taken = written > 0 ? static_cast<uint32_t>(written) : 0;
+    int failure;
+    const uint32_t taken = write_buffer(file, count, failure);
     if (taken == count) {
         file.position = 0;
         return;
@@ -147,7 +161,7 @@ void hand_over_output(TextFile& file) {
         end_after_deferred_signal();
     }
     file.position = 0;
-    if (written < 0) run_time_error(error_number_of(failure));
+    if (failure != 0) run_time_error(error_number_of(failure));
     run_time_error(101);
 }
 
@@ -432,7 +446,8 @@ Conversion parse_integer(const ShortString& string) {
 void flush_open_files_quietly() {
     for (TextFile* file : open_output_files) {
         if (file == nullptr || file->position == 0) continue;
-        write_buffer(*file, file->position);
+        int failure;
+        write_buffer(*file, file->position, failure);
         file->position = 0;
     }
 }
@@ -455,8 +470,9 @@ void keep_whole_lines_of_open_files() {
         if (file == nullptr) continue;
         // The line in progress stays in the buffer, so a file that cannot be
         // cut back (a device, a FIFO) never receives it either.
-        const uint32_t whole = whole_line_bytes(*file, file->position);
-        if (whole != 0) write_buffer(*file, whole);
+        const uint32_t whole = whole_line_bytes(*file, 0, file->position);
+        int failure;
+        if (whole != 0) write_buffer(*file, whole, failure);
         file->position = 0;
         if (file->handed_over != file->whole_lines_end) {
             int cut;
