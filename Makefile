@@ -8,7 +8,8 @@ FUZZ_DIR ?= build-fuzz
 FUZZ_SECONDS ?= 60
 FUZZ_SMOKE_SECONDS ?= 5
 
-.PHONY: all packages build build-sanitized build-fuzz demo test fuzz fuzz-smoke package clean
+.PHONY: all packages build build-sanitized build-fuzz demo test fuzz fuzz-smoke package clean \
+  fault-injection coverage
 
 all: build
 
@@ -52,7 +53,25 @@ fuzz-smoke: build-fuzz
 	sh fuzz/run.sh $(FUZZ_DIR) $(FUZZ_SMOKE_SECONDS)
 
 clean:
-	rm -rf $(BUILD_DIR) $(SANITIZE_DIR) $(FUZZ_DIR) demo
+	rm -rf $(BUILD_DIR) $(SANITIZE_DIR) $(FUZZ_DIR) $(COVERAGE_DIR) demo
+
+# ---- Fault injection and coverage --------------------------------------------
+# `make fault-injection`: every call of the text layer failing in turn, in
+# both builds, with the count of runs per program and call. `make coverage`:
+# line coverage of console_text/ under every test and the whole sweep.
+COVERAGE_DIR ?= build-coverage
+FAULT_SWEEP = rm -rf $(1)/fault-injection-counts && FAULT_INJECTION_ALL=1 \
+  ctest --test-dir $(1) -R FaultInjection --output-on-failure -j $(JOBS)
+fault-injection: build build-sanitized
+	$(call FAULT_SWEEP,$(BUILD_DIR)) && cat $(BUILD_DIR)/fault-injection-counts/*.txt
+	$(call FAULT_SWEEP,$(SANITIZE_DIR)) && cat $(SANITIZE_DIR)/fault-injection-counts/*.txt
+
+coverage: packages
+	cmake -S . -B $(COVERAGE_DIR) -DCMAKE_BUILD_TYPE=Debug -DJUDGING_WERROR=ON -DCMAKE_CXX_FLAGS=--coverage
+	cmake --build $(COVERAGE_DIR) -j $(JOBS)
+	find $(COVERAGE_DIR) -name '*.gcda' -delete
+	GCOV_ERROR_FILE=/dev/null FAULT_INJECTION_ALL=1 ctest --test-dir $(COVERAGE_DIR) --output-on-failure -j $(JOBS) || true
+	gcovr -r . --filter 'console_text/[^/]*$$' $(COVERAGE_DIR)
 
 # ---- Package ----------------------------------------------------------------
 # `make package` writes the .deb of everything `cmake --install` installs

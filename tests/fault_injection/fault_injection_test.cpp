@@ -56,6 +56,10 @@ namespace fs = std::filesystem;
 constexpr const char* traced_calls = "openat,read,write,fstat,newfstatat,ftruncate,close";
 const std::vector<std::string> error_names = {"ENOENT", "EACCES", "EISDIR", "EIO", "ENOSPC", "EINTR", "EAGAIN"};
 const std::string short_write = "short";
+// A write that returns 0: the system took nothing and named no error.
+const std::string nothing_taken = "nothing";
+// A write that SIGTERM interrupts, before it takes anything.
+const std::string cut_by_sigterm = "SIGTERM";
 
 // The layer's number for an error (error_number_of).
 int error_number_of(const std::string& error) {
@@ -159,6 +163,7 @@ public:
         : program_(program), root_(make_scratch_folder()), folder_(root_ + "/run") {}
 
     const std::string& folder() const { return folder_; }
+    const std::string& root() const { return root_; }
 
     void prepare_folder(bool with_answer = true) const {
         fs::remove_all(folder_);
@@ -171,8 +176,13 @@ public:
 
     // The strace command line, from its own name to the program's.
     std::vector<std::string> command(const std::vector<Injection>& injections, const std::string& trace_path) const {
-        std::vector<std::string> words = {STRACE_PATH, "-f", "-qq", "-y", "-s", "0", "--seccomp-bpf",
+        std::vector<std::string> words = {STRACE_PATH, "-f", "-qq", "-y", "-s", "0",
                                           "-o", trace_path, "-e", std::string("trace=") + traced_calls};
+        // Stopping the program only at the counted calls saves most of the
+        // time; strace then cannot deliver a signal with a call, though.
+        bool with_signal = false;
+        for (const Injection& injection : injections) with_signal |= injection.error == cut_by_sigterm;
+        if (!with_signal) words.push_back("--seccomp-bpf");
         auto watch = [&words](const std::string& path) {
             words.push_back("-P");
             words.push_back(path);
@@ -191,9 +201,11 @@ public:
                                            "FAULT_INJECTION_SHORT_WRITE=" + std::to_string(injection.number)});
                 continue;
             }
+            std::string what = ":error=" + injection.error;
+            if (injection.error == nothing_taken) what = ":retval=0";
+            if (injection.error == cut_by_sigterm) what = ":error=EINTR:signal=SIGTERM";
             words.push_back("-e");
-            words.push_back("inject=" + injection.call + ":error=" + injection.error +
-                            ":when=" + std::to_string(injection.number));
+            words.push_back("inject=" + injection.call + what + ":when=" + std::to_string(injection.number));
         }
         words.insert(words.end(), {"--", "env", "-C", folder_, program_.path});
         return words;
@@ -423,7 +435,7 @@ void check_outcome(const std::string& label, const Outcome& run, const Expectati
 Expectation expectation_for(const TracedCall& call, const std::string& error, size_t console_offset,
                             bool before_output_created) {
     Expectation expected;
-    const bool retried = error == "EINTR" || error == short_write;
+    const bool retried = error == "EINTR" || error == short_write || (error == nothing_taken && call.role != Role::output);
     if (call.role == Role::terminal || call.role == Role::other) return expected;  // no terminal here anyway
     if (call.role == Role::console || call.role == Role::report) {
         // Console text is written whole, waiting for room where it must;
@@ -441,7 +453,7 @@ Expectation expectation_for(const TracedCall& call, const std::string& error, si
         return expected;
     }
     expected.kind = Expectation::stop;
-    expected.error_number = error_number_of(error);
+    expected.error_number = error == nothing_taken ? 101 : error_number_of(error);
     expected.output_untouched = before_output_created;
     return expected;
 }
@@ -463,6 +475,8 @@ struct SweepCase {
     std::string program;
     std::string call;  // "openat", "read", "write", "newfstatat" or "close"
 };
+
+void PrintTo(const SweepCase& sweep, std::ostream* out) { *out << sweep.program << " " << sweep.call; }
 
 std::string sweep_name(const testing::TestParamInfo<SweepCase>& info) {
     return info.param.program + "_" + info.param.call;
@@ -509,7 +523,7 @@ TEST_P(FaultInjection, EachCallFailsInTurn) {
         ++counts.calls;
         if (std::find(chosen.begin(), chosen.end(), call.number) == chosen.end()) continue;
         std::vector<std::string> errors = error_names;
-        if (kind == "write") errors.push_back(short_write);
+        if (kind == "write") errors.insert(errors.end(), {short_write, nothing_taken});
         for (const std::string& error : errors) {
             const std::vector<Injection> injections = {{kind, call.number, error}};
             const Outcome run = runner.run(injections);
@@ -548,6 +562,7 @@ TEST_P(StopFaultInjection, CallsOfAStopFailInTurn) {
     Counts report_counts;
     Counts cut_counts;
     Counts full_disk_counts;
+    Counts signal_counts;
     for (const Injection& stop : stops) {
         Outcome stopped = runner.run({stop}, true);
         Expectation expected;
@@ -578,6 +593,18 @@ TEST_P(StopFaultInjection, CallsOfAStopFailInTurn) {
                 check_outcome(program.name + ", " + describe(injections), runner.run(injections), later, references);
             }
         }
+        // A signal that ends root_solver in the middle of a write: the end
+        // is the signal's, and the file keeps its whole lines.
+        if (stop.call == "write") {
+            const std::vector<Injection> injections = {{"write", stop.number, cut_by_sigterm}};
+            const Outcome ended = runner.run(injections);
+            SCOPED_TRACE(program.name + ", " + describe(injections));
+            EXPECT_EQ(ended.signal_number, SIGTERM) << ended.exit_code;
+            EXPECT_EQ(ended.standard_output, "");
+            EXPECT_TRUE(is_whole_lines_of(ended.output, references.right.output)) << ended.output;
+            ++signal_counts.calls;
+            ++signal_counts.cases;
+        }
         // The last room on a disk: a write cut short, and the rest refused.
         if (stop.call == "write") {
             const std::vector<Injection> injections = {{"write", stop.number, short_write},
@@ -594,6 +621,99 @@ TEST_P(StopFaultInjection, CallsOfAStopFailInTurn) {
     if (!program.output_name.empty()) {
         record_counts(program.name, "ftruncate", cut_counts);
         record_counts(program.name, "short-write-then-ENOSPC", full_disk_counts);
+        record_counts(program.name, "write-cut-by-SIGTERM", signal_counts);
+    }
+}
+
+// A sample of the failures under a pseudo-terminal: a stop, and the
+// terminal itself failing, each end puts the terminal's modes back.
+struct TerminalCase {
+    std::string program;
+    Injection injection;
+    int exit_code;  // 0: the program goes on to its normal end
+};
+
+void PrintTo(const TerminalCase& test, std::ostream* out) {
+    *out << test.program << " " << describe({test.injection});
+}
+
+std::string terminal_case_name(const testing::TestParamInfo<TerminalCase>& info) {
+    return info.param.program + "_" + info.param.injection.call + std::to_string(info.param.injection.number) + "_" +
+           info.param.injection.error;
+}
+
+class TerminalFaultInjection : public testing::TestWithParam<TerminalCase> {
+protected:
+    void SetUp() override {
+        if (access(STRACE_PATH, X_OK) != 0) GTEST_SKIP() << "strace is not installed";
+    }
+};
+
+TEST_P(TerminalFaultInjection, TerminalIsRestored) {
+    const TerminalCase& test = GetParam();
+    const ProgramUnderTest& program = program_named(test.program);
+    Runner runner(program);
+    runner.prepare_folder();
+    std::vector<std::string> words = runner.command({test.injection}, "/dev/null");
+    TerminalScript script;
+    script.arguments.assign(words.begin() + 1, words.end());
+    script.environment = {"ASAN_OPTIONS=detect_leaks=0:verify_asan_link_order=0"};
+    const ProgramRun run = run_under_terminal(STRACE_PATH, runner.root(), script);
+    EXPECT_EQ(run.signal_number, 0);
+    EXPECT_EQ(run.exit_code, test.exit_code) << run.standard_output << run.standard_error;
+    EXPECT_TRUE(run.terminal_modes_unchanged);
+    EXPECT_FALSE(shows_sanitizer_report(run.standard_error)) << run.standard_error;
+    if (test.exit_code == 0) {
+        EXPECT_EQ(run.standard_output, "");
+    } else {
+        char number[8];
+        std::snprintf(number, sizeof number, "%03d", test.exit_code);
+        EXPECT_TRUE(std::regex_match(run.standard_output,
+                                     std::regex(std::string("Runtime error ") + number + " at [0-9A-F]{4}:[0-9A-F]{4}\\.\r\n")))
+            << run.standard_output;
+    }
+}
+
+// The first openat of a checker is /dev/tty's; its first writes go to the
+// terminal.
+INSTANTIATE_TEST_SUITE_P(
+    Programs, TerminalFaultInjection,
+    testing::Values(TerminalCase{"root_solver", {"write", 1, "ENOSPC"}, 101},
+                    TerminalCase{"root_solver", {"read", 1, "EIO"}, 162},
+                    TerminalCase{"root_checker", {"read", 1, "EIO"}, 162},
+                    TerminalCase{"root_checker", {"read", 2, "EISDIR"}, 5},
+                    TerminalCase{"root_checker", {"openat", 1, "EACCES"}, 0},
+                    TerminalCase{"root_checker", {"write", 3, "EIO"}, 0},
+                    TerminalCase{"root_checker", {"write", 2, "EINTR"}, 0},
+                    TerminalCase{"details_checker", {"read", 2, "EIO"}, 162},
+                    TerminalCase{"details_checker", {"newfstatat", 1, "EACCES"}, 5},
+                    TerminalCase{"details_checker", {"write", 4, "EAGAIN"}, 0},
+                    TerminalCase{"abc_checker", {"read", 1, "EIO"}, 162},
+                    TerminalCase{"abc_checker", {"close", 1, "EIO"}, 162},
+                    TerminalCase{"abc_checker", {"write", 1, "short"}, 0}),
+    terminal_case_name);
+
+// The rest of the system's errors the layer names, each on the first open
+// of the program's input.
+TEST_P(StopFaultInjection, EachErrorOfTheSystemHasItsNumber) {
+    const ProgramUnderTest& program = program_named(GetParam());
+    Runner runner(program);
+    const References references = reference_runs(runner, program);
+    int input_open = 0;
+    for (const TracedCall& call : runner.calls_of(references.right)) {
+        if (call.call == "openat" && call.role == Role::input) input_open = call.number;
+    }
+    ASSERT_GT(input_open, 0);
+    const std::vector<std::pair<std::string, int>> numbers = {
+        {"ENOTDIR", 3}, {"EMFILE", 4}, {"ENFILE", 4}, {"EPERM", 5}, {"EROFS", 150},
+        {"EDQUOT", 101}, {"EFBIG", 101}, {"ELOOP", 162}, {"ENXIO", 162}};
+    for (const auto& [error, number] : numbers) {
+        const std::vector<Injection> injections = {{"openat", input_open, error}};
+        Expectation expected;
+        expected.kind = Expectation::stop;
+        expected.error_number = number;
+        expected.output_untouched = !program.output_name.empty();
+        check_outcome(program.name + ", " + describe(injections), runner.run(injections), expected, references);
     }
 }
 
