@@ -326,6 +326,19 @@ TEST_F(TextFileTest, FailuresStopWithTheirNumbers) {
     close_file(output);
 }
 
+// A program that ends normally with a file still open for writing: the end
+// hands the bytes buffered so far to the system.
+TEST_F(TextFileTest, ANormalEndHandsOverTheBufferedBytes) {
+    TextFile output{};
+    create_for_writing(output, path("out").c_str());
+    write_text(output, make("part of a line"));
+    EXPECT_EQ(contents("out"), "");
+    EXPECT_EXIT(terminate(0), testing::ExitedWithCode(0), "");
+    EXPECT_EQ(contents("out"), "part of a line");
+    output.position = 0;  // handed over by the end above, in its own process
+    close_file(output);
+}
+
 TEST_F(TextFileTest, FullDiskStopsWith101) {
     TextFile output{};
     create_for_writing(output, "/dev/full");

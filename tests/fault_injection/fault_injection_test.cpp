@@ -436,7 +436,7 @@ Expectation expectation_for(const TracedCall& call, const std::string& error, si
                             bool before_output_created) {
     Expectation expected;
     const bool retried = error == "EINTR" || error == short_write || (error == nothing_taken && call.role != Role::output);
-    if (call.role == Role::terminal || call.role == Role::other) return expected;  // no terminal here anyway
+    if (call.role == Role::terminal) return expected;  // without a terminal its open fails anyway
     if (call.role == Role::console || call.role == Role::report) {
         // Console text is written whole, waiting for room where it must;
         // text the system refuses is lost, and the program goes on.
@@ -447,7 +447,7 @@ Expectation expectation_for(const TracedCall& call, const std::string& error, si
         }
         return expected;
     }
-    if (retried || (call.call == "close" && error == "EINTR")) return expected;
+    if (retried) return expected;
     if (call.role == Role::answer && call.call != "read") {
         expected.kind = Expectation::answer_missing;
         return expected;
@@ -506,6 +506,9 @@ TEST_P(FaultInjection, EachCallFailsInTurn) {
     const References references = reference_runs(runner, program);
     const std::vector<TracedCall> calls = runner.calls_of(references.right);
     ASSERT_FALSE(calls.empty()) << references.right.trace;
+    for (const TracedCall& call : calls) {
+        ASSERT_NE(call.role, Role::other) << call.call << " #" << call.number << " on a file the test does not know";
+    }
 
     Counts counts;
     size_t console_offset = 0;
@@ -685,6 +688,9 @@ INSTANTIATE_TEST_SUITE_P(
                     TerminalCase{"root_checker", {"openat", 1, "EACCES"}, 0},
                     TerminalCase{"root_checker", {"write", 3, "EIO"}, 0},
                     TerminalCase{"root_checker", {"write", 2, "EINTR"}, 0},
+                    // The key wait's read of the terminal: a failure ends the wait.
+                    TerminalCase{"root_checker", {"read", 3, "EIO"}, 0},
+                    TerminalCase{"details_checker", {"read", 3, "EAGAIN"}, 0},
                     TerminalCase{"details_checker", {"read", 2, "EIO"}, 162},
                     TerminalCase{"details_checker", {"newfstatat", 1, "EACCES"}, 5},
                     TerminalCase{"details_checker", {"write", 4, "EAGAIN"}, 0},
@@ -715,6 +721,7 @@ TEST_P(StopFaultInjection, EachErrorOfTheSystemHasItsNumber) {
         expected.output_untouched = !program.output_name.empty();
         check_outcome(program.name + ", " + describe(injections), runner.run(injections), expected, references);
     }
+    record_counts(program.name, "openat-other-errors", Counts{1, static_cast<int>(numbers.size())});
 }
 
 std::vector<SweepCase> sweep_cases() {
