@@ -2,16 +2,19 @@
 // programs runs on a small right input under strace, and the n-th call of
 // openat, read, write, newfstatat and close is made to fail, for every n
 // the run reaches, with each error number the layer treats in its own way
-// (ENOENT, EACCES, EISDIR, EIO, ENOSPC, EINTR, EAGAIN) and, for write, cut
-// short by a shim. Runs that stop reach two more calls, the cut-back of
-// SQROOT.SOL (ftruncate) and the write of the run-time error report; they
-// are made to fail in their turn. Each run is held against what the layer
-// promises: the run-time error the error number stands for, with its
-// one-line report and that exit code, or the program going on as if nothing
-// had happened where the layer tries again; SQROOT.SOL holding only whole
-// lines of root_solver's answer, and untouched when SQROOT.DAT could not be
-// opened; no sanitizer report; under a pseudo-terminal, the terminal's
-// modes restored.
+// (ENOENT, EACCES, EISDIR, EIO, ENOSPC, EINTR, EAGAIN); a write is also cut
+// short (by a shim) and made to take nothing. Runs that stop reach more
+// calls, which fail in their turn: the write of the run-time error report,
+// the cut-back of SQROOT.SOL (ftruncate), the rest of a write cut short
+// (ENOSPC: the last room on a disk); and a write is interrupted by SIGTERM.
+// The system's other error numbers are tried on the open of each input.
+//
+// Each run is held against what the layer promises: the run-time error the
+// error number stands for, with its one-line report and that exit code, or
+// the program going on as if nothing had happened where the layer tries
+// again; SQROOT.SOL holding only whole lines of root_solver's answer, and
+// untouched when SQROOT.DAT could not be opened; no sanitizer report; under
+// a pseudo-terminal, the terminal's modes restored.
 //
 // Only the calls on the program's own files, its standard output and error
 // and /dev/tty are counted and made to fail (strace -P): the dynamic
