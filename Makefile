@@ -58,7 +58,9 @@ clean:
 # ---- Fault injection and coverage --------------------------------------------
 # `make fault-injection`: every call of the text layer failing in turn, in
 # both builds, with the count of runs per program and call. `make coverage`:
-# line coverage of console_text/ under every test and the whole sweep.
+# line coverage of console_text/ under every test and the whole sweep; gcov's
+# own messages are kept off the programs' standard streams, and the report
+# is printed whatever the tests say (`make test` judges them).
 COVERAGE_DIR ?= build-coverage
 FAULT_SWEEP = rm -rf $(1)/fault-injection-counts && FAULT_INJECTION_ALL=1 \
   ctest --test-dir $(1) -R FaultInjection --output-on-failure -j $(JOBS)

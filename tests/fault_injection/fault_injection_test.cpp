@@ -342,6 +342,18 @@ private:
     std::string folder_;
 };
 
+// strace needs ptrace, which a container may refuse: then the tests are
+// skipped rather than failed.
+bool strace_can_trace() {
+    static const bool can = [] {
+        if (access(STRACE_PATH, X_OK) != 0) return false;
+        const std::string command = std::string(STRACE_PATH) + " -f -qq -o /dev/null -e inject=openat:error=EIO:when=1"
+                                    " -e trace=openat -P /nonexistent -- /bin/true >/dev/null 2>&1";
+        return std::system(command.c_str()) == 0;
+    }();
+    return can;
+}
+
 bool full_sweep() {
     const char* all = std::getenv("FAULT_INJECTION_ALL");
     return all != nullptr && std::strcmp(all, "1") == 0;
@@ -488,7 +500,7 @@ std::string sweep_name(const testing::TestParamInfo<SweepCase>& info) {
 class FaultInjection : public testing::TestWithParam<SweepCase> {
 protected:
     void SetUp() override {
-        if (access(STRACE_PATH, X_OK) != 0) GTEST_SKIP() << "strace is not installed";
+        if (!strace_can_trace()) GTEST_SKIP() << "strace is not installed or may not trace here";
     }
 };
 
@@ -547,7 +559,7 @@ TEST_P(FaultInjection, EachCallFailsInTurn) {
 class StopFaultInjection : public testing::TestWithParam<std::string> {
 protected:
     void SetUp() override {
-        if (access(STRACE_PATH, X_OK) != 0) GTEST_SKIP() << "strace is not installed";
+        if (!strace_can_trace()) GTEST_SKIP() << "strace is not installed or may not trace here";
     }
 };
 
@@ -651,7 +663,7 @@ std::string terminal_case_name(const testing::TestParamInfo<TerminalCase>& info)
 class TerminalFaultInjection : public testing::TestWithParam<TerminalCase> {
 protected:
     void SetUp() override {
-        if (access(STRACE_PATH, X_OK) != 0) GTEST_SKIP() << "strace is not installed";
+        if (!strace_can_trace()) GTEST_SKIP() << "strace is not installed or may not trace here";
     }
 };
 
@@ -737,6 +749,7 @@ std::vector<SweepCase> sweep_cases() {
 
 INSTANTIATE_TEST_SUITE_P(Programs, FaultInjection, testing::ValuesIn(sweep_cases()), sweep_name);
 INSTANTIATE_TEST_SUITE_P(Programs, StopFaultInjection,
-                         testing::Values("root_solver", "root_checker", "details_checker", "abc_checker"));
+                         testing::Values("root_solver", "root_checker", "details_checker", "abc_checker"),
+                         [](const testing::TestParamInfo<std::string>& info) { return info.param; });
 
 }  // namespace
