@@ -92,15 +92,21 @@ std::string file_bytes(const std::string& path) {
 
 // Eight tests whose lines cross the 128-byte blocks in which SQROOT.SOL is
 // handed to the system, so that a stop finds part of a line on the disk.
-const char solver_data[] =
-    "8\r\n2\r\n40\r\n3\r\n30\r\n65535\r\n10\r\n0\r\n5\r\n16384\r\n3\r\n10\r\n60\r\n5\r\n80\r\n7\r\n50\r\n";
+// Blanks after the seventh test's N (the rest of its line is passed over)
+// put the rest in a second read window: a failing second read comes after
+// six lines, the first block of them already handed over.
+std::string solver_data() {
+    return "8\r\n2\r\n40\r\n3\r\n30\r\n65535\r\n10\r\n0\r\n5\r\n16384\r\n3\r\n10\r\n60\r\n5" +
+           std::string(140000, ' ') + "\r\n80\r\n7\r\n50\r\n";
+}
+
 // What a previous run left in SQROOT.SOL: no line of root_solver's answer.
 const char old_answer[] = "old answer\r\n";
 
 const std::vector<ProgramUnderTest>& programs() {
     static const std::vector<ProgramUnderTest> all = {
         {"root_solver", ROOT_SOLVER_PATH,
-         {{"SQROOT.DAT", solver_data}, {"SQROOT.SOL", old_answer}}, "SQROOT.DAT", "", "SQROOT.SOL"},
+         {{"SQROOT.DAT", solver_data()}, {"SQROOT.SOL", old_answer}}, "SQROOT.DAT", "", "SQROOT.SOL"},
         {"root_checker", ROOT_CHECKER_PATH,
          {{"SQROOT.ORI", file_bytes(EXAMPLES_DIR "/sqroot/reference/SQROOT.ORI")},
           {"SQROOT.SOL", file_bytes(EXAMPLES_DIR "/sqroot/room/sample/SQROOT.SOL")}},
