@@ -1,5 +1,7 @@
 // posix_spawn of a judging program with its streams on pipes, read with
-// poll until both close or the time limit passes.
+// poll until both close and the program has ended, or the time limit passes.
+// The program's end is a pidfd in the same poll as the pipes, so a finished
+// program is reaped as soon as it ends, with no sleeping in between.
 #include "unattended_run.h"
 
 #include <algorithm>
@@ -12,6 +14,7 @@
 #include <poll.h>
 #include <spawn.h>
 #include <sys/prctl.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -191,20 +194,26 @@ ProgramEnd run_unattended(const std::filesystem::path& program, const std::files
         return end;
     }
 
+    // Readable once the program has ended. Without pidfds (a kernel older
+    // than 5.3) the end is looked for by short sleeps after the pipes close.
+    // (glibc's own pidfd_open lacks C linkage in some versions' header.)
+    int ended = static_cast<int>(syscall(SYS_pidfd_open, child, 0));
     const auto deadline = std::chrono::steady_clock::now() + time_limit;
     bool out_of_time = false;
-    while (output.read_end >= 0 || error.read_end >= 0) {
+    while (output.read_end >= 0 || error.read_end >= 0 || ended >= 0) {
         auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
         if (left.count() <= 0) {
             out_of_time = true;
             kill_program(child);
             break;
         }
-        struct pollfd streams[2] = {{output.read_end, POLLIN, 0}, {error.read_end, POLLIN, 0}};
-        int ready = poll(streams, 2, static_cast<int>(left.count()));
+        // A closed stream stays in the poll as -1, which poll passes over.
+        struct pollfd watched[3] = {{output.read_end, POLLIN, 0}, {error.read_end, POLLIN, 0}, {ended, POLLIN, 0}};
+        int ready = poll(watched, 3, static_cast<int>(left.count()));
         if (ready < 0 && errno != EINTR) break;
+        if (ready > 0 && watched[2].revents != 0) close_quietly(ended);
         for (int k = 0; k < 2 && ready > 0; ++k) {
-            if (streams[k].fd < 0 || streams[k].revents == 0) continue;
+            if (watched[k].fd < 0 || watched[k].revents == 0) continue;
             int& descriptor = k == 0 ? output.read_end : error.read_end;
             std::string& kept = k == 0 ? end.standard_output : end.console_text;
             char bytes[8192];
@@ -218,9 +227,16 @@ ProgramEnd run_unattended(const std::filesystem::path& program, const std::files
     }
     close_quietly(output.read_end);
     close_quietly(error.read_end);
+    if (out_of_time && ended >= 0) {
+        struct pollfd killed = {ended, POLLIN, 0};
+        while (poll(&killed, 1, -1) < 0 && errno == EINTR) {
+        }
+    }
+    close_quietly(ended);
 
     // A program that closed its streams and then hung is killed at the limit
-    // all the same.
+    // all the same; with a pidfd it has ended or been killed by now, and the
+    // first reap takes it (a killed one after the kernel has finished it).
     int status = 0;
     auto pause = std::chrono::microseconds(50);
     while (!reap_now(child, status, running)) {
