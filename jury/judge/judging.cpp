@@ -233,9 +233,43 @@ ContestantResult judge_contestant(const Judging& judging, const fs::path& folder
     if (judging.stopped()) return result;
 
     try {
-        ScratchFolder scratch;
+        // Each judging thread judges in one scratch folder of its own, kept
+        // while the thread lives: the reference goes into it once, and each
+        // contestant's answer takes the place of the one before. A folder and
+        // two files made and removed for every contestant would have the
+        // threads queue on the file system's locks (the temporary folder's
+        // above all) for longer than the checker runs. The checkers only read
+        // there.
+        struct ThreadFolder {
+            std::optional<ScratchFolder> folder;
+            std::string reference_name, reference;  // what the folder was made for
+        };
+        thread_local ThreadFolder held;
+        if (!held.folder || held.reference_name != judging.files.reference_file || held.reference != judging.reference) {
+            held.folder.reset();
+            held.folder.emplace();
+            if (!judging.files.reference_file.empty()) {  // ABC has no reference file
+                const fs::path reference = held.folder->path() / judging.files.reference_file;
+                if (int error = write_whole_file(reference, judging.reference); error != 0) {
+                    held.folder.reset();
+                    judging.failure->report("не вдалося записати " + shown_path(reference) + ": " + system_reason(error),
+                                            judging.watch->running());
+                    return result;
+                }
+            }
+            held.reference_name = judging.files.reference_file;
+            held.reference = judging.reference;
+        }
+        const ScratchFolder& scratch = *held.folder;
+        // take_answer makes the copy as a new file, so the one before goes.
+        const fs::path answer_copy = scratch.path() / answer_name;
+        if (unlink(answer_copy.c_str()) != 0 && errno != ENOENT) {
+            judging.failure->report("не вдалося прибрати " + shown_path(answer_copy) + ": " + system_reason(errno),
+                                    judging.watch->running());
+            return result;
+        }
         AnswerIntake intake = take_answer(folder, answer_name, judging.options->max_size, judging.options->line_ends,
-                                          scratch.path() / answer_name);
+                                          answer_copy);
         if (!intake.failure.empty()) {
             judging.failure->report(shown_path(folder) + ": " + intake.failure, judging.watch->running());
             return result;
@@ -248,14 +282,6 @@ ContestantResult judge_contestant(const Judging& judging, const fs::path& folder
         if (intake.had_lone_line_feed && judging.options->line_ends == LineEnds::as_is) {
             result.notes.push_back("рядки " + answer_name +
                                    " закінчуються самим LF, а програма перевірки чекає CR LF (див. --line-ends crlf)");
-        }
-        if (!judging.files.reference_file.empty()) {  // ABC has no reference file
-            const fs::path reference = scratch.path() / judging.files.reference_file;
-            if (int error = write_whole_file(reference, judging.reference); error != 0) {
-                judging.failure->report("не вдалося записати " + shown_path(reference) + ": " + system_reason(error),
-                                        judging.watch->running());
-                return result;
-            }
         }
         if (judging.stopped()) return result;
         // A limit of more than a year is as good as none, and keeps the
