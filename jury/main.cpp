@@ -341,7 +341,7 @@ int main(int argc, char** argv) {
     judge->add_option("--time-limit", judge_options.time_limit_seconds, "секунд на один запуск програми перевірки (типово 10)")
         ->type_name("СЕКУНД")
         ->check(positive_number);
-    judge->add_option("--jobs", judge_options.jobs, "скільки перевірок водночас, від 1 до 1024 (типово кількість ядер)")
+    judge->add_option("--jobs", judge_options.jobs, "скільки перевірок водночас, від 1 до 1024 (типово стільки, на скількох процесорах jury може працювати, як рахує nproc)")
         ->type_name("N")
         ->transform(whole_number("--jobs", 1, 1024, "ціле число від 1 до 1024"));
     judge->add_option("--max-size", judge_options.max_size,

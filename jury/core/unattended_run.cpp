@@ -12,6 +12,7 @@
 #include <fcntl.h>
 #include <fstream>
 #include <poll.h>
+#include <sched.h>
 #include <spawn.h>
 #include <sys/prctl.h>
 #include <sys/syscall.h>
@@ -258,6 +259,13 @@ ProgramEnd run_unattended(const std::filesystem::path& program, const std::files
     }
     if (running != nullptr) running->end_leftover_processes();
     return end;
+}
+
+unsigned usable_cpu_count() {
+    cpu_set_t cpus;
+    CPU_ZERO(&cpus);
+    if (sched_getaffinity(0, sizeof cpus, &cpus) == 0 && CPU_COUNT(&cpus) > 0) return static_cast<unsigned>(CPU_COUNT(&cpus));
+    return std::max(1u, std::thread::hardware_concurrency());
 }
 
 int run_time_error_of(const ProgramEnd& end) {

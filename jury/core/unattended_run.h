@@ -77,6 +77,10 @@ private:
 ProgramEnd run_unattended(const std::filesystem::path& program, const std::filesystem::path& folder,
                           std::chrono::milliseconds time_limit, RunningPrograms* running = nullptr);
 
+// How many CPUs this process may run on (its affinity mask, as nproc counts
+// them), at least 1: the number of programs worth running at once.
+unsigned usable_cpu_count();
+
 // The run-time error number of an end, or 0 when the program did not stop
 // with one: a judging program's exit code 1 to 254 together with its
 // "Runtime error NNN at XXXX:XXXX." report.

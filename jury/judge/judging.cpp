@@ -310,7 +310,7 @@ ContestantResult judge_contestant(const Judging& judging, const fs::path& folder
 
 void run_in_pool(unsigned jobs, size_t count, const std::function<bool()>& stopped,
                  const std::function<void(size_t)>& work) {
-    if (jobs == 0) jobs = std::max(1u, std::thread::hardware_concurrency());
+    if (jobs == 0) jobs = usable_cpu_count();
     jobs = static_cast<unsigned>(std::min<size_t>(jobs, count));
     std::atomic<size_t> next{0};
     std::vector<std::thread> workers;

@@ -59,7 +59,7 @@ std::optional<std::string> prepare_judging(Judging& judging, Task task, const st
 ContestantResult judge_contestant(const Judging& judging, const std::filesystem::path& folder);
 
 // work(0), work(1) ... work(count - 1) on jobs threads at once (0: one per
-// core), each index once, none started once stopped() is true.
+// CPU this process may run on), each index once, none started once stopped() is true.
 void run_in_pool(unsigned jobs, size_t count, const std::function<bool()>& stopped,
                  const std::function<void(size_t)>& work);
 
