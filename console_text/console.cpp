@@ -10,6 +10,12 @@
 // contestant's file can reach the terminal as a control character. Colours
 // are SGR sequences, sent only when the attribute differs from the one the
 // terminal shows, and not at all where TERM is "dumb".
+//
+// Without a terminal the text goes to standard error in whole lines: each
+// line is held until its line end and then written in one call, so a reader
+// on a pipe gets a line at a time, never a part of one. What is held when the
+// program ends (its end, a run-time error stop, Ctrl-C, SIGTERM, SIGHUP,
+// SIGQUIT) is written out before it goes.
 #include "console.h"
 
 #include <atomic>
@@ -79,6 +85,47 @@ void write_all(int descriptor, const char* bytes, size_t count) {
         bytes += written;
         count -= static_cast<size_t>(written);
     }
+}
+
+// The console text of the line being written, held until its line end when
+// there is no terminal. A pipe takes a write of up to 4096 bytes whole; a
+// line longer than that (none of the programs writes one) goes out in
+// blocks of whole characters. held_length counts whole characters only, so
+// a signal handler that writes the held text never writes half of one.
+constexpr size_t held_text_size = 4096;
+char held_text[held_text_size];
+volatile sig_atomic_t held_length = 0;
+
+// From a signal handler, or with the ending signals blocked: write and
+// write_all's arithmetic only.
+void write_held_text() {
+    const size_t count = static_cast<size_t>(held_length);
+    held_length = 0;
+    write_all(STDERR_FILENO, held_text, count);
+}
+
+// From the program: the ending signals wait meanwhile, so the text is
+// written exactly once, by this call or by the handler that writes it before
+// the program ends.
+void hand_over_held_text() {
+    if (held_length == 0) return;
+    sigset_t ending, previous;
+    sigemptyset(&ending);
+    for (int signal_number : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) sigaddset(&ending, signal_number);
+    sigprocmask(SIG_BLOCK, &ending, &previous);
+    write_held_text();
+    sigprocmask(SIG_SETMASK, &previous, nullptr);
+}
+
+void hand_over_held_text_at_exit() { hand_over_held_text(); }
+
+// Holds one character's bytes (at most 4), after the held line when it
+// would not fit.
+void hold_bytes(const char* bytes, int count) {
+    if (static_cast<size_t>(held_length) + static_cast<size_t>(count) > held_text_size) hand_over_held_text();
+    std::memcpy(held_text + held_length, bytes, static_cast<size_t>(count));
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+    held_length = held_length + count;
 }
 
 // Blocks SIGTTOU (or puts the previous mask back). With it blocked, a write
@@ -191,9 +238,28 @@ int append_attribute_change(char* out) {
 // CR closed the previous hand-over. Every other byte, bell, backspace and a
 // lone LF too, is shown as its glyph.
 void show_bytes(const uint8_t* bytes, uint32_t count) {
+    if (console.terminal < 0) {
+        for (uint32_t i = 0; i < count; ++i) {
+            uint8_t byte = bytes[i];
+            const bool ends_line_feed = byte == line_feed && console.after_carriage_return;
+            // A CR not followed by an LF ended its line by itself.
+            if (console.after_carriage_return && !ends_line_feed) hand_over_held_text();
+            char glyph[4];
+            int used = 1;
+            if (byte == carriage_return || ends_line_feed) {
+                glyph[0] = static_cast<char>(byte);
+            } else {
+                used = append_utf8(glyph, code_page::glyph_of_byte[byte]);
+            }
+            hold_bytes(glyph, used);
+            console.after_carriage_return = byte == carriage_return;
+            console.at_line_start = byte == carriage_return || ends_line_feed;
+            if (ends_line_feed) hand_over_held_text();
+        }
+        return;
+    }
     char out[write_block_size * 3 + 32];
-    bool on_terminal = console.terminal >= 0;
-    int used = on_terminal ? append_attribute_change(out) : 0;
+    int used = append_attribute_change(out);
     for (uint32_t i = 0; i < count; ++i) {
         uint8_t byte = bytes[i];
         bool line_end = byte == carriage_return || (byte == line_feed && console.after_carriage_return);
@@ -205,14 +271,15 @@ void show_bytes(const uint8_t* bytes, uint32_t count) {
         console.after_carriage_return = byte == carriage_return;
         console.at_line_start = line_end;
         if (used > static_cast<int>(sizeof out) - 4) {
-            write_all(on_terminal ? console.terminal : STDERR_FILENO, out, static_cast<size_t>(used));
+            write_all(console.terminal, out, static_cast<size_t>(used));
             used = 0;
         }
     }
-    write_all(on_terminal ? console.terminal : STDERR_FILENO, out, static_cast<size_t>(used));
+    write_all(console.terminal, out, static_cast<size_t>(used));
 }
 
 [[noreturn]] void end_program(int exit_code) {
+    hand_over_held_text();
     flush_open_files_quietly();
     restore_terminal();
     std::exit(exit_code);
@@ -255,6 +322,7 @@ void show_break_and_keep_whole_lines() {
 void record_break(int) {
     if (waiting_on_system) {
         show_break_and_keep_whole_lines();
+        write_held_text();
         restore_terminal();
         _exit(255);
     }
@@ -272,6 +340,7 @@ void end_at_once_on_signal(int signal_number) {
         stop_waiting_on_output_files();
         return;
     }
+    write_held_text();
     stop_waiting_on_output_files();
     keep_whole_lines_of_open_files();
     if (signal_number == SIGINT) _exit(255);
@@ -279,9 +348,11 @@ void end_at_once_on_signal(int signal_number) {
     raise(signal_number);
 }
 
-// SIGTERM, SIGHUP, SIGQUIT: the terminal is put back, then the signal's own
-// default action ends the program once the handler returns.
+// SIGTERM, SIGHUP, SIGQUIT: the terminal is put back (or, without one, the
+// held text written), then the signal's own default action ends the program
+// once the handler returns.
 void restore_and_end(int signal_number) {
+    write_held_text();
     restore_terminal();
     signal(signal_number, SIG_DFL);
     raise(signal_number);
@@ -454,12 +525,12 @@ void open_console() {
     }
 
     install_handler(SIGINT, record_break, 0);  // no SA_RESTART: the key wait must wake
-    if (console.terminal >= 0) {
-        install_handler(SIGTERM, restore_and_end, 0);
-        install_handler(SIGHUP, restore_and_end, 0);
-        install_handler(SIGQUIT, restore_and_end, 0);
-        if (console.modes_changed) install_handler(SIGTSTP, restore_and_suspend, SA_NODEFER);
-    }
+    // Without a terminal these write the held line before the program ends.
+    install_handler(SIGTERM, restore_and_end, 0);
+    install_handler(SIGHUP, restore_and_end, 0);
+    install_handler(SIGQUIT, restore_and_end, 0);
+    if (console.terminal >= 0 && console.modes_changed) install_handler(SIGTSTP, restore_and_suspend, SA_NODEFER);
+    if (console.terminal < 0) std::atexit(hand_over_held_text_at_exit);
 }
 
 void install_immediate_break() {
@@ -481,6 +552,7 @@ void end_after_deferred_signal() {
     output_busy = 1;
     std::atomic_signal_fence(std::memory_order_seq_cst);
     const int signal_number = deferred_end_signal;
+    write_held_text();
     stop_waiting_on_output_files();
     keep_whole_lines_of_open_files();
     if (signal_number != SIGINT) {
@@ -549,6 +621,8 @@ uint8_t wait_key() {
     return static_cast<uint8_t>(byte);
 }
 
+void hand_over_held_console_text() { hand_over_held_text(); }
+
 void show_on_console(const uint8_t* bytes, uint32_t count) {
     if (break_pending) end_with_break();
     show_bytes(bytes, count);
@@ -567,6 +641,7 @@ void run_time_error(uint8_t error_number) {
     output_busy = 1;
     std::atomic_signal_fence(std::memory_order_seq_cst);
     keep_whole_lines_of_open_files();
+    hand_over_held_text();
     restore_terminal();
     write_all(STDOUT_FILENO, report, static_cast<size_t>(length));
     std::exit(error_number);

@@ -33,5 +33,10 @@ void stop_waiting_on_output_files();
 void begin_wait_on_system();
 void end_wait_on_system();
 
+// Without a terminal, the console text of the line being written is held
+// until its line end; this writes what is held now. Every end of the
+// program does so by itself.
+void hand_over_held_console_text();
+
 // The layer's number for a failed system call's errno.
 uint8_t error_number_of(int system_error);

@@ -7,6 +7,7 @@
 
 #include "code_page.h"
 #include "console.h"
+#include "layer_internal.h"
 
 namespace {
 
@@ -75,6 +76,7 @@ TEST(ConsoleLineEnds, OnlyAnLfRightAfterACrEndsALine) {
         for (const std::string& bytes : c.hand_overs) {
             show_on_console(reinterpret_cast<const uint8_t*>(bytes.data()), static_cast<uint32_t>(bytes.size()));
         }
+        hand_over_held_console_text();
         EXPECT_EQ(testing::internal::GetCapturedStderr(), c.shown);
     }
 }
