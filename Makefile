@@ -77,6 +77,10 @@ coverage: packages
 
 # ---- Package ----------------------------------------------------------------
 # `make package` writes the .deb of everything `cmake --install` installs
-# into $(BUILD_DIR)/.
+# into $(BUILD_DIR)/, then lintian checks it when it is installed: an error
+# fails the target, warnings are shown (README lists those that stay).
 package: build
 	cd $(BUILD_DIR) && cpack -G DEB
+	@if command -v lintian >/dev/null; then \
+	  lintian --fail-on error $(BUILD_DIR)/judging-package_*.deb; \
+	else echo "lintian is not installed: the package is not checked"; fi

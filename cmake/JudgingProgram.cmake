@@ -23,6 +23,31 @@ endif()
 
 set(JUDGING_MAN_PAGE_DIR ${CMAKE_BINARY_DIR}/man)
 
+# The date of the build's sources, never the build's own: SOURCE_DATE_EPOCH
+# when it is set, else the last commit's time, else the time of the top
+# CMakeLists.txt (a tree outside git). help2man dates the pages by it, CPack
+# stamps the archives' files with it, so two builds of one commit give the
+# same package. Kept in a file the pages depend on, so a new commit's date
+# makes them again.
+if(DEFINED ENV{SOURCE_DATE_EPOCH})
+  set(judging_source_date_epoch $ENV{SOURCE_DATE_EPOCH})
+else()
+  execute_process(COMMAND git -C ${PROJECT_SOURCE_DIR} log -1 --format=%ct
+                  RESULT_VARIABLE git_result OUTPUT_VARIABLE judging_source_date_epoch
+                  OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
+  if(NOT git_result EQUAL 0 OR judging_source_date_epoch STREQUAL "")
+    file(TIMESTAMP ${PROJECT_SOURCE_DIR}/CMakeLists.txt judging_source_date_epoch "%s" UTC)
+  endif()
+endif()
+set(JUDGING_SOURCE_DATE_EPOCH ${judging_source_date_epoch})
+set(JUDGING_SOURCE_DATE_FILE ${CMAKE_BINARY_DIR}/source_date_epoch)
+file(CONFIGURE OUTPUT ${JUDGING_SOURCE_DATE_FILE} CONTENT "${JUDGING_SOURCE_DATE_EPOCH}\n")
+# CPack's archives take their files' times from it: CPack reads this file
+# when it runs (CPACK_PROJECT_CONFIG_FILE), whoever starts it.
+set(JUDGING_CPACK_CONFIG_FILE ${CMAKE_BINARY_DIR}/judging_cpack_config.cmake)
+file(CONFIGURE OUTPUT ${JUDGING_CPACK_CONFIG_FILE}
+     CONTENT "set(ENV{SOURCE_DATE_EPOCH} ${JUDGING_SOURCE_DATE_EPOCH})\n")
+
 function(judging_install_program target)
   install(TARGETS ${target} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
   set_property(GLOBAL APPEND PROPERTY JUDGING_INSTALLED_PROGRAMS ${target})
@@ -42,10 +67,11 @@ function(judging_install_program target)
   # every glibc system); its own words stay those of an English page.
   add_custom_command(OUTPUT ${page}
     COMMAND ${CMAKE_COMMAND} -E make_directory ${JUDGING_MAN_PAGE_DIR}
-    COMMAND ${HELP2MAN_EXECUTABLE} --locale=C.UTF-8 --no-info --section=1
+    COMMAND ${CMAKE_COMMAND} -E env SOURCE_DATE_EPOCH=${JUDGING_SOURCE_DATE_EPOCH}
+            ${HELP2MAN_EXECUTABLE} --locale=C.UTF-8 --no-info --section=1
             "--manual=Judging package" ${include_option}
             --output=${page} $<TARGET_FILE:${target}>
-    DEPENDS ${target} ${include_dependency}
+    DEPENDS ${target} ${include_dependency} ${JUDGING_SOURCE_DATE_FILE}
     COMMENT "Manual page of ${target}"
     VERBATIM)
   add_custom_command(OUTPUT ${page}.gz
