@@ -8,6 +8,7 @@
 #include <chrono>
 #include <thread>
 #include <csignal>
+#include <ostream>
 #include <string>
 #include <sys/stat.h>
 #include <vector>
@@ -87,6 +88,9 @@ struct PlantedFault {
     int line;  // 0: a line-less problem, PATH: message
     const char* says;
 };
+
+// ctest and gtest name a case by this, not by its object's bytes.
+void PrintTo(const PlantedFault& c, std::ostream* out) { *out << c.name; }
 
 std::string good_file(const std::string& name) {
     return name == "SQROOT.DAT"    ? good_data

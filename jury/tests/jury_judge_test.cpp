@@ -207,6 +207,9 @@ struct RoomCase {
     std::string (*answer)(std::mt19937&);
 };
 
+// ctest and gtest name a case by this, not by its object's bytes.
+void PrintTo(const RoomCase& c, std::ostream* out) { *out << c.task; }
+
 class RandomRoom : public testing::TestWithParam<RoomCase> {};
 
 TEST_P(RandomRoom, GivesTheTotalsAndTestCellsOfTheCheckerRunByHand) {
