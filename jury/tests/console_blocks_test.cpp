@@ -71,7 +71,9 @@ TEST(CheckerConsoleText, WithoutATerminalEachWriteIsWholeLines) {
             const std::string trace = (work / "trace").string();
             JuryRun run = run_program(strace, {"-o", trace, "-e", "trace=write", "-xx", "-s", "100000",
                                                  (programs / samples.checker).string()},
-                                      work.string());
+                                      work.string(),
+                                      // LeakSanitizer cannot work under a tracer.
+                                      {"ASAN_OPTIONS=detect_leaks=0"});
             const std::vector<std::string> writes = writes_to_standard_error(trace);
             if (run.standard_error.find("ptrace") != std::string::npos && writes.empty()) {
                 GTEST_SKIP() << "strace cannot trace here: " << run.standard_error;
