@@ -11,11 +11,13 @@
 // are SGR sequences, sent only when the attribute differs from the one the
 // terminal shows, and not at all where TERM is "dumb".
 //
-// Without a terminal the text goes to standard error in whole lines: each
-// line is held until its line end and then written in one call, so a reader
-// on a pipe gets a line at a time, never a part of one. What is held when the
-// program ends (its end, a run-time error stop, Ctrl-C, SIGTERM, SIGHUP,
-// SIGQUIT) is written out before it goes.
+// Without a terminal the text goes to standard error in blocks of whole
+// lines: it is held while the program works, and its whole lines are written
+// in one call when the held text is full and before the program waits on the
+// system (opening or reading a file), so a reader on a pipe is woken a few
+// times a run, never for part of a line. What is held when the program ends
+// (its end, a run-time error stop, Ctrl-C, SIGTERM, SIGHUP, SIGQUIT) is
+// written out before it goes.
 #include "console.h"
 
 #include <atomic>
@@ -87,45 +89,57 @@ void write_all(int descriptor, const char* bytes, size_t count) {
     }
 }
 
-// The console text of the line being written, held until its line end when
-// there is no terminal. A pipe takes a write of up to 4096 bytes whole; a
-// line longer than that (none of the programs writes one) goes out in
-// blocks of whole characters. held_length counts whole characters only, so
-// a signal handler that writes the held text never writes half of one.
+// The console text not yet written when there is no terminal. A pipe takes
+// a write of up to 4096 bytes whole; a line longer than that (none of the
+// programs writes one) goes out in blocks of whole characters. held_length
+// counts whole characters only, so a signal handler that writes the held
+// text never writes half of one; held_lines_length is where its last line
+// end is.
 constexpr size_t held_text_size = 4096;
 char held_text[held_text_size];
 volatile sig_atomic_t held_length = 0;
+size_t held_lines_length = 0;
 
 // From a signal handler, or with the ending signals blocked: write and
 // write_all's arithmetic only.
 void write_held_text() {
     const size_t count = static_cast<size_t>(held_length);
     held_length = 0;
+    held_lines_length = 0;
     write_all(STDERR_FILENO, held_text, count);
 }
 
-// From the program: the ending signals wait meanwhile, so the text is
-// written exactly once, by this call or by the handler that writes it before
-// the program ends.
-void hand_over_held_text() {
-    if (held_length == 0) return;
+// From the program: all that is held, or its whole lines only (the open line
+// stays held). The ending signals wait meanwhile, so the text is written
+// exactly once, by this call or by the handler that writes it before the
+// program ends.
+void hand_over_held_text(bool whole_lines_only = false) {
+    const size_t count = whole_lines_only ? held_lines_length : static_cast<size_t>(held_length);
+    if (count == 0) return;
     sigset_t ending, previous;
     sigemptyset(&ending);
     for (int signal_number : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) sigaddset(&ending, signal_number);
     sigprocmask(SIG_BLOCK, &ending, &previous);
-    write_held_text();
+    write_all(STDERR_FILENO, held_text, count);
+    const size_t rest = static_cast<size_t>(held_length) - count;
+    std::memmove(held_text, held_text + count, rest);
+    held_length = static_cast<sig_atomic_t>(rest);
+    held_lines_length = 0;
     sigprocmask(SIG_SETMASK, &previous, nullptr);
 }
 
 void hand_over_held_text_at_exit() { hand_over_held_text(); }
 
-// Holds one character's bytes (at most 4), after the held line when it
-// would not fit.
-void hold_bytes(const char* bytes, int count) {
-    if (static_cast<size_t>(held_length) + static_cast<size_t>(count) > held_text_size) hand_over_held_text();
+// Holds one character's bytes (at most 4); when they do not fit, the whole
+// lines held go first, or everything when one line fills the room.
+void hold_bytes(const char* bytes, int count, bool ends_line) {
+    if (static_cast<size_t>(held_length) + static_cast<size_t>(count) > held_text_size) {
+        hand_over_held_text(held_lines_length > 0);
+    }
     std::memcpy(held_text + held_length, bytes, static_cast<size_t>(count));
     std::atomic_signal_fence(std::memory_order_seq_cst);
     held_length = held_length + count;
+    if (ends_line) held_lines_length = static_cast<size_t>(held_length);
 }
 
 // Blocks SIGTTOU (or puts the previous mask back). With it blocked, a write
@@ -242,19 +256,18 @@ void show_bytes(const uint8_t* bytes, uint32_t count) {
         for (uint32_t i = 0; i < count; ++i) {
             uint8_t byte = bytes[i];
             const bool ends_line_feed = byte == line_feed && console.after_carriage_return;
-            // A CR not followed by an LF ended its line by itself.
-            if (console.after_carriage_return && !ends_line_feed) hand_over_held_text();
+            const bool line_end = byte == carriage_return || ends_line_feed;
             char glyph[4];
             int used = 1;
-            if (byte == carriage_return || ends_line_feed) {
+            if (line_end) {
                 glyph[0] = static_cast<char>(byte);
             } else {
                 used = append_utf8(glyph, code_page::glyph_of_byte[byte]);
             }
-            hold_bytes(glyph, used);
+            // A line ends at its CR, and the LF right after it goes with it.
+            hold_bytes(glyph, used, line_end);
             console.after_carriage_return = byte == carriage_return;
-            console.at_line_start = byte == carriage_return || ends_line_feed;
-            if (ends_line_feed) hand_over_held_text();
+            console.at_line_start = line_end;
         }
         return;
     }
@@ -563,6 +576,9 @@ void end_after_deferred_signal() {
 }
 
 void begin_wait_on_system() {
+    // The whole lines so far are written before a wait that may be long, so
+    // a reader has them even when the program is killed during it.
+    if (console.terminal < 0) hand_over_held_text(true);
     waiting_on_system = 1;
     std::atomic_signal_fence(std::memory_order_seq_cst);
     // A break recorded before the flag was set is taken here; one that comes

@@ -2,13 +2,21 @@
 // pipe: every write hands over whole lines (the last may end without a line
 // end when the program's text does), so a reader is never handed part of a
 // line, and the writes together are the whole text. Seen with strace on
-// every sample contestant of the three tasks, run-time error stops included.
+// every sample contestant of the three tasks, run-time error stops included;
+// and a checker killed while it waits for its answer has written every line
+// it judged, whole.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <csignal>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 #include <vector>
 
 #include "jury_run.h"
@@ -94,6 +102,44 @@ TEST(CheckerConsoleText, WithoutATerminalEachWriteIsWholeLines) {
         }
     }
     EXPECT_GE(contestants, 20);
+}
+
+std::string file_text(const fs::path& path) {
+    std::ifstream file(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(file), {});
+}
+
+// SQROOT.SOL is a FIFO fed three right answers of 20: root_checker judges
+// them and waits on the FIFO for the fourth, and is killed there with
+// SIGKILL, which no program can take a last step on.
+TEST(CheckerConsoleText, AKilledCheckerHasWrittenTheLinesItJudgedWhole) {
+    const fs::path programs = fs::path(JURY_PATH).parent_path();
+    const fs::path work = make_scratch_folder();
+    std::string reference = "20\r\n", answers;
+    for (int test = 1; test <= 20; ++test) {
+        reference += "5\r\n" + std::to_string(test) + ".5\r\n";
+        if (test <= 3) answers += std::to_string(test) + ".5\r\n";
+    }
+    std::ofstream(work / "SQROOT.ORI", std::ios::binary) << reference;
+    ASSERT_EQ(mkfifo((work / "SQROOT.SOL").c_str(), 0600), 0);
+    const fs::path console = work / "console.txt";
+    const std::string expected =
+        "Тест 1 виконано вірно\r\nТест 2 виконано вірно\r\nТест 3 виконано вірно\r\n";
+    JuryRun run = run_program(
+        "/bin/sh", {"-c", "exec \"$0\" 2>console.txt", (programs / "root_checker").string()}, work.string(), {},
+        [&](pid_t checker) {
+            int fifo = open((work / "SQROOT.SOL").c_str(), O_WRONLY);
+            ASSERT_GE(fifo, 0);
+            ASSERT_EQ(write(fifo, answers.data(), answers.size()), static_cast<ssize_t>(answers.size()));
+            const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+            while (file_text(console).size() < expected.size() && std::chrono::steady_clock::now() < give_up) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            }
+            kill(checker, SIGKILL);
+            close(fifo);
+        });
+    EXPECT_EQ(run.signal_number, SIGKILL);
+    EXPECT_EQ(file_text(console), expected);
 }
 
 }  // namespace
