@@ -9,6 +9,8 @@
 // Prints, for each number of jobs, the median wall seconds of both and their
 // ratio (the median of the ratios of the pairs). Built and run by
 // bench/judge_floor_bench.sh.
+//        judge_floor_bench --floor CHECKER ROOM_FOLDER THREADS
+// runs the floor once and prints nothing, for timing it from outside.
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -108,15 +110,24 @@ double median(std::vector<double> values) {
 
 }  // namespace
 
+std::vector<std::string> folders_of(const char* room) {
+    std::vector<std::string> folders;
+    for (const auto& entry : std::filesystem::directory_iterator(room)) folders.push_back(entry.path().string());
+    std::sort(folders.begin(), folders.end());
+    return folders;
+}
+
 int main(int argc, char** argv) {
+    if (argc == 5 && std::string(argv[1]) == "--floor") {
+        floor_run(argv[2], folders_of(argv[3]), static_cast<unsigned>(std::max(1, std::atoi(argv[4]))));
+        return 0;
+    }
     if (argc < 7) {
         std::fprintf(stderr, "usage: %s CHECKER JURY REFERENCE_FOLDER ROOM_FOLDER RUNS JOBS...\n", argv[0]);
         return 2;
     }
     const std::string checker = argv[1], jury = argv[2], reference = argv[3];
-    std::vector<std::string> folders;
-    for (const auto& entry : std::filesystem::directory_iterator(argv[4])) folders.push_back(entry.path().string());
-    std::sort(folders.begin(), folders.end());
+    const std::vector<std::string> folders = folders_of(argv[4]);
     const int runs = std::max(1, std::atoi(argv[5]));
 
     std::printf("%zu folders, %d runs each, taken in turn; median wall seconds\n", folders.size(), runs);
