@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <new>
 #include <system_error>
@@ -38,22 +39,25 @@ bool is_pass_line(std::string_view line) {
     return line == " виконано вірно" || line == " розв'язано вірно";
 }
 
-// 0 when the whole of bytes is in the file (made or emptied first), else the
-// system's error number.
+// 0 when the file holds exactly bytes, else the system's error number. A
+// file already there is written over and then cut to the new size, never
+// emptied first: ext4 forces a file emptied and written again out to the
+// disk when it is closed, which cost more than the checker's run.
 int write_whole_file(const fs::path& path, std::string_view bytes) {
-    int file = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY, 0666);
+    int file = open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOCTTY, 0666);
     if (file < 0) return errno;
-    while (!bytes.empty()) {
+    const off_t size = static_cast<off_t>(bytes.size());
+    int error = 0;
+    while (!bytes.empty() && error == 0) {
         ssize_t written = write(file, bytes.data(), bytes.size());
-        if (written < 0 && errno == EINTR) continue;
-        if (written < 0) {
-            int error = errno;
-            close(file);
-            return error;
-        }
-        bytes.remove_prefix(static_cast<size_t>(written));
+        if (written < 0 && errno != EINTR) error = errno;
+        if (written > 0) bytes.remove_prefix(static_cast<size_t>(written));
     }
-    return close(file) == 0 || errno == EINTR ? 0 : errno;
+    struct stat status;
+    if (error == 0 && fstat(file, &status) != 0) error = errno;
+    if (error == 0 && status.st_size > size && ftruncate(file, size) != 0) error = errno;
+    if (close(file) != 0 && errno != EINTR && error == 0) error = errno;
+    return error;
 }
 
 std::string without_leading_blanks(std::string_view text) {
