@@ -39,25 +39,22 @@ bool is_pass_line(std::string_view line) {
     return line == " виконано вірно" || line == " розв'язано вірно";
 }
 
-// 0 when the file holds exactly bytes, else the system's error number. A
-// file already there is written over and then cut to the new size, never
-// emptied first: ext4 forces a file emptied and written again out to the
-// disk when it is closed, which cost more than the checker's run.
+// 0 when the whole of bytes is in the file (made or emptied first), else the
+// system's error number.
 int write_whole_file(const fs::path& path, std::string_view bytes) {
-    int file = open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOCTTY, 0666);
+    int file = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY, 0666);
     if (file < 0) return errno;
-    const off_t size = static_cast<off_t>(bytes.size());
-    int error = 0;
-    while (!bytes.empty() && error == 0) {
+    while (!bytes.empty()) {
         ssize_t written = write(file, bytes.data(), bytes.size());
-        if (written < 0 && errno != EINTR) error = errno;
-        if (written > 0) bytes.remove_prefix(static_cast<size_t>(written));
+        if (written < 0 && errno == EINTR) continue;
+        if (written < 0) {
+            int error = errno;
+            close(file);
+            return error;
+        }
+        bytes.remove_prefix(static_cast<size_t>(written));
     }
-    struct stat status;
-    if (error == 0 && fstat(file, &status) != 0) error = errno;
-    if (error == 0 && status.st_size > size && ftruncate(file, size) != 0) error = errno;
-    if (close(file) != 0 && errno != EINTR && error == 0) error = errno;
-    return error;
+    return close(file) == 0 || errno == EINTR ? 0 : errno;
 }
 
 std::string without_leading_blanks(std::string_view text) {
@@ -238,23 +235,36 @@ ContestantResult judge_contestant(const Judging& judging, const fs::path& folder
 
     try {
         // Each judging thread judges in one scratch folder of its own, kept
-        // while the thread lives: the reference goes into it once, and each
-        // contestant's answer takes the place of the one before. A folder and
-        // two files made and removed for every contestant would have the
-        // threads queue on the file system's locks (the temporary folder's
-        // above all) for longer than the checker runs. The checkers only read
-        // there.
+        // while the thread lives: the reference goes into it once, and before
+        // each contestant everything else in it goes, so each checker still
+        // starts in a folder that holds only the reference and the answer. A
+        // folder and two files made and removed for every contestant would
+        // have the threads queue on the file system's locks (the temporary
+        // folder's above all) for longer than the checker runs.
         struct ThreadFolder {
             std::optional<ScratchFolder> folder;
             std::string reference_name, reference;  // what the folder was made for
+            struct stat written {};                 // the reference file as written
         };
         thread_local ThreadFolder held;
-        if (!held.folder || held.reference_name != judging.files.reference_file || held.reference != judging.reference) {
+        const auto reference_unchanged = [&] {
+            if (judging.files.reference_file.empty()) return true;
+            struct stat now {};
+            const fs::path reference = held.folder->path() / judging.files.reference_file;
+            return lstat(reference.c_str(), &now) == 0 && now.st_ino == held.written.st_ino &&
+                   now.st_size == held.written.st_size && now.st_mtim.tv_sec == held.written.st_mtim.tv_sec &&
+                   now.st_mtim.tv_nsec == held.written.st_mtim.tv_nsec && now.st_ctim.tv_sec == held.written.st_ctim.tv_sec &&
+                   now.st_ctim.tv_nsec == held.written.st_ctim.tv_nsec;
+        };
+        if (!held.folder || held.reference_name != judging.files.reference_file || held.reference != judging.reference ||
+            !reference_unchanged()) {
             held.folder.reset();
             held.folder.emplace();
             if (!judging.files.reference_file.empty()) {  // ABC has no reference file
                 const fs::path reference = held.folder->path() / judging.files.reference_file;
-                if (int error = write_whole_file(reference, judging.reference); error != 0) {
+                int error = write_whole_file(reference, judging.reference);
+                if (error == 0 && lstat(reference.c_str(), &held.written) != 0) error = errno;
+                if (error != 0) {
                     held.folder.reset();
                     judging.failure->report("не вдалося записати " + shown_path(reference) + ": " + system_reason(error),
                                             judging.watch->running());
@@ -265,13 +275,11 @@ ContestantResult judge_contestant(const Judging& judging, const fs::path& folder
             held.reference = judging.reference;
         }
         const ScratchFolder& scratch = *held.folder;
-        // take_answer makes the copy as a new file, so the one before goes.
-        const fs::path answer_copy = scratch.path() / answer_name;
-        if (unlink(answer_copy.c_str()) != 0 && errno != ENOENT) {
-            judging.failure->report("не вдалося прибрати " + shown_path(answer_copy) + ": " + system_reason(errno),
-                                    judging.watch->running());
-            return result;
+        // The answer before this one, and whatever a checker left.
+        for (const fs::directory_entry& entry : fs::directory_iterator(scratch.path())) {
+            if (entry.path().filename() != judging.files.reference_file) fs::remove_all(entry.path());
         }
+        const fs::path answer_copy = scratch.path() / answer_name;
         AnswerIntake intake = take_answer(folder, answer_name, judging.options->max_size, judging.options->line_ends,
                                           answer_copy);
         if (!intake.failure.empty()) {
