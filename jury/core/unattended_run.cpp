@@ -8,7 +8,6 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
-#include <dirent.h>
 #include <fcntl.h>
 #include <fstream>
 #include <poll.h>
@@ -99,19 +98,17 @@ bool reap_now(pid_t program, int& status, RunningPrograms* running) {
     return reap_with_group(program, status);
 }
 
-// The children of jury: those of each of its threads, as the system lists
-// them (a process handed to a subreaper becomes the child of one of its
-// threads).
-std::vector<pid_t> children_of_jury() {
+// The children of jury's main thread, where leftovers land: the system hands
+// a process whose parent ended to the subreaper's first live thread, which is
+// the main thread while jury runs. A program a judging thread starts is that
+// thread's child instead, so looking at the main thread alone never takes
+// one of them for a leftover, and costs one small read however many threads
+// judge (a look at every thread's children after every run, under a lock that
+// held off every start, made the judging threads wait on each other).
+std::vector<pid_t> children_of_main_thread() {
     std::vector<pid_t> children;
-    DIR* tasks = opendir("/proc/self/task");
-    if (tasks == nullptr) return children;
-    while (dirent* task = readdir(tasks)) {
-        if (task->d_name[0] == '.') continue;
-        std::ifstream listed(std::string("/proc/self/task/") + task->d_name + "/children");
-        for (pid_t child; listed >> child;) children.push_back(child);
-    }
-    closedir(tasks);
+    std::ifstream listed("/proc/self/task/" + std::to_string(getpid()) + "/children");
+    for (pid_t child; listed >> child;) children.push_back(child);
     return children;
 }
 
@@ -151,7 +148,7 @@ void RunningPrograms::end_leftover_processes() {
         std::vector<pid_t> leftovers;
         {
             std::lock_guard lock(mutex_);
-            for (pid_t child : children_of_jury()) {
+            for (pid_t child : children_of_main_thread()) {
                 if (std::find(programs_.begin(), programs_.end(), child) == programs_.end()) leftovers.push_back(child);
             }
         }
@@ -181,8 +178,9 @@ ProgramEnd run_unattended(const std::filesystem::path& program, const std::files
     }
     pid_t child;
     {
+        // Only the main thread's own programs could be taken for leftovers.
         std::shared_lock<std::shared_mutex> starting;
-        if (running != nullptr) starting = running->starting();
+        if (running != nullptr && gettid() == getpid()) starting = running->starting();
         child = start_program(program.c_str(), folder.c_str(), output.write_end, error.write_end);
         if (child > 0 && running != nullptr && !running->add(child)) kill_program(child);
     }

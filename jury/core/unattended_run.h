@@ -61,8 +61,9 @@ public:
     // Kills and reaps every child of jury that is not a recorded program:
     // what programs left behind, handed to jury as their subreaper.
     void end_leftover_processes();
-    // Held while a program is started and recorded, so that no sweep for
-    // leftovers takes it for one in between.
+    // Held while the main thread starts and records a program, so that no
+    // sweep for leftovers, which looks at the main thread's children, takes
+    // it for one in between.
     std::shared_lock<std::shared_mutex> starting() { return std::shared_lock(starting_); }
 
 private:
