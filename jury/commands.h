@@ -58,3 +58,17 @@ struct JudgeOptions {
     std::optional<std::filesystem::path> json_file;
 };
 int run_judge(const JudgeOptions& options);
+
+struct ContestOptions {
+    std::filesystem::path contest_folder;
+    LineEnds line_ends = LineEnds::as_is;
+    double time_limit_seconds = 10;
+    unsigned jobs = 0;  // 0: the number of cores; one pool for every run of every task
+    std::uintmax_t max_size = 64u << 20;
+    bool skip_reference_check = false;
+    std::optional<std::filesystem::path> csv_file;
+    std::optional<std::filesystem::path> json_file;
+    std::optional<std::filesystem::path> html_file;
+    std::optional<std::filesystem::path> xlsx_file;
+};
+int run_contest(const ContestOptions& options);

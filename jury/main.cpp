@@ -1,8 +1,9 @@
 // jury: the jury's tool around the four judging programs. `check` proves a
 // task folder's reference files right before the contest, `solve` writes a
 // correct answer file from a reference, `prepare` writes the reference from
-// the tests and their points, and `judge` judges a room of contestants'
-// folders with the real checkers into a results table.
+// the tests and their points, `judge` judges a room of contestants' folders
+// with the real checkers into a results table, and `contest` judges a whole
+// contest folder into its standings.
 #include <CLI/CLI.hpp>
 #include <cstdlib>
 #include <iostream>
@@ -47,6 +48,10 @@ const char* const overview =
     "      Перевіряє SQROOT.SOL, DETAILS.SOL або ABC.SOL кожного учасника\n"
     "      справжньою програмою перевірки в окремій тимчасовій теці й виводить\n"
     "      таблицю балів (також --csv, --json). Подробиці: jury judge --help.\n"
+    "  jury contest ТЕКА_ЗМАГАННЯ\n"
+    "      Перевіряє еталонні файли всіх задач, потім кожного учасника теки\n"
+    "      room/ у кожній задачі й виводить таблицю місць (також --csv,\n"
+    "      --json, --html, --xlsx). Подробиці: jury contest --help.\n"
     "\n"
     "Крім jury prepare, jury лише читає теки журі й учасників і нічого\n"
     "в них не змінює.\n"
@@ -66,7 +71,8 @@ const char* const overview =
     "  1  jury check (і jury prepare після запису) знайшов проблеми;\n"
     "     jury judge: у когось немає суми\n"
     "     (програма перевірки зупинилася з помилкою виконання, аварійно\n"
-    "     завершилася чи перевищила ліміт часу)\n"
+    "     завершилася чи перевищила ліміт часу); jury contest: еталонні\n"
+    "     файли мають проблеми або таблиця попередня (є «?»)\n"
     "  2  робота неможлива: немає теки чи файлу, хибний параметр, тести\n"
     "     чи бали, яких не вміщує еталон (jury prepare тоді нічого не пише),\n"
     "     немає потрібної програми перевірки або її не вдається\n"
@@ -241,7 +247,7 @@ std::string usage_error(const CLI::App* app, const CLI::Error& error) {
         if (message.find("subcommand") != std::string::npos && app != nullptr && !app->remaining().empty()) {
             text = "невідомий параметр або команда: " + printable(app->remaining().front(), 80);
         } else if (message.find("subcommand") != std::string::npos) {
-            text = "потрібна команда: check, solve, prepare або judge";
+            text = "потрібна команда: check, solve, prepare, judge або contest";
         } else if (message.size() > required.size() && message.ends_with(required)) {
             text = "бракує аргументу " + printable(message.substr(0, message.size() - required.size()), 80);
         } else {
@@ -358,6 +364,51 @@ int main(int argc, char** argv) {
                           "записати результати у файл JSON (з повним текстом консолі програми перевірки); байти назви теки, що не є UTF-8, в ньому стають U+FFFD")
             ->type_name("ФАЙЛ");
 
+    ContestOptions contest_options;
+    std::string contest_folder, contest_line_ends;
+    CLI::App* contest = add_command(app, "contest", "перевірити цілу теку змагання й вивести таблицю місць");
+    contest->footer(
+        "ТЕКА_ЗМАГАННЯ містить теки задач sqroot/, details/, abc/ (задача є, коли є її\n"
+        "тека), room/<учасник>/ з SQROOT.SOL, DETAILS.SOL, ABC.SOL і, за бажанням,\n"
+        "contest.toml: title = \"...\", date = 2026-03-15, abc_points = 1 (скільки\n"
+        "балів дає прийнята відповідь ABC).\n"
+        "Спершу еталонні файли перевіряються, як у jury check; якщо є проблеми,\n"
+        "учасників не перевіряють і код завершення 1. Потім кожен учасник у кожній\n"
+        "задачі перевіряється, як у jury judge, усі запуски в одному пулі --jobs.\n"
+        "Місця: більша сума вище; рівні суми ділять місце (2–3), імена в ньому за\n"
+        "українською абеткою. Невідома сума задачі — «?», такий учасник без місця,\n"
+        "таблиця попередня і код завершення 1.");
+    contest->add_option("CONTEST_FOLDER", contest_folder, "тека змагання")->required()->type_name("");
+    contest->add_option("--line-ends", contest_line_ends, "as-is (типово): як надіслано; crlf: самотній LF копії стає CR LF")
+        ->type_name("СПОСІБ")
+        ->check(one_of(line_end_names, "ий спосіб"));
+    contest->add_option("--time-limit", contest_options.time_limit_seconds,
+                        "секунд на один запуск програми перевірки (типово 10)")
+        ->type_name("СЕКУНД")
+        ->check(positive_number);
+    contest->add_option("--jobs", contest_options.jobs,
+                        "скільки перевірок водночас у всіх задачах, від 1 до 1024 (типово кількість ядер)")
+        ->type_name("N")
+        ->transform(whole_number("--jobs", 1, 1024, "ціле число від 1 до 1024"));
+    contest->add_option("--max-size", contest_options.max_size,
+                        "найбільший розмір файлу відповіді в байтах, не більше 1073741824 (1 GiB); типово 64 MiB")
+        ->type_name("БАЙТІВ")
+        ->transform(whole_number("--max-size", 0, largest_max_size,
+                                 "ціле число байтів від 0 до " + std::to_string(largest_max_size) + " (1 GiB)"));
+    contest->add_flag("--skip-reference-check", contest_options.skip_reference_check,
+                      "не перевіряти еталонні файли (кожен вивід про це каже)");
+    std::string contest_csv, contest_json, contest_html, contest_xlsx;
+    CLI::Option* contest_csv_given =
+        contest->add_option("--csv", contest_csv, "записати таблицю місць і бали кожного тесту у файл CSV")
+            ->type_name("ФАЙЛ");
+    CLI::Option* contest_json_given =
+        contest->add_option("--json", contest_json, "записати змагання й протоколи учасників у файл JSON")
+            ->type_name("ФАЙЛ");
+    CLI::Option* contest_html_given =
+        contest->add_option("--html", contest_html, "записати сторінку результатів (один файл HTML)")->type_name("ФАЙЛ");
+    CLI::Option* contest_xlsx_given =
+        contest->add_option("--xlsx", contest_xlsx, "записати таблицю у файл XLSX (LibreOffice, Excel)")->type_name("ФАЙЛ");
+
     // Set last: a command made after it would take it over as its own.
     app.footer(overview);
 
@@ -389,6 +440,15 @@ int main(int argc, char** argv) {
             prepare_options.folder = prepare_folder;
             if (points_given->count() != 0) prepare_options.points = points;
             return with_output_written(run_prepare(prepare_options));
+        }
+        if (*contest) {
+            contest_options.contest_folder = contest_folder;
+            if (!contest_line_ends.empty()) contest_options.line_ends = line_end_names.at(contest_line_ends);
+            if (contest_csv_given->count() != 0) contest_options.csv_file = contest_csv;
+            if (contest_json_given->count() != 0) contest_options.json_file = contest_json;
+            if (contest_html_given->count() != 0) contest_options.html_file = contest_html;
+            if (contest_xlsx_given->count() != 0) contest_options.xlsx_file = contest_xlsx;
+            return with_output_written(run_contest(contest_options));
         }
         judge_options.task = task_names.at(judge_task);
         if (!line_ends.empty()) judge_options.line_ends = line_end_names.at(line_ends);

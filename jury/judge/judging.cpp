@@ -140,30 +140,6 @@ void read_abc_report(const ProgramEnd& end, ContestantResult& result) {
     }
 }
 
-// The reference file's bytes, to be copied beside each answer. It is opened
-// only when it is a regular file, so a FIFO or a device in its place is
-// refused instead of waited on or read without end.
-std::optional<std::string> reference_bytes(const fs::path& path, std::string& failure) {
-    std::string why;
-    OpenReference reference = OpenReference::open(path, why);
-    if (!reference.is_open()) {
-        failure = "немає файлу " + shown_path(path);
-        if (something_at(path)) failure += ": " + why;
-        return std::nullopt;
-    }
-    std::string bytes;
-    for (BufferedBytes window = buffered_bytes(reference.file()); window.count != 0;
-         window = buffered_bytes(reference.file())) {
-        bytes.append(reinterpret_cast<const char*>(window.bytes), window.count);
-        consume_bytes(reference.file(), window.count);
-    }
-    if (reference.file().read_failure != 0) {
-        failure = "не вдалося прочитати " + shown_path(path);
-        return std::nullopt;
-    }
-    return bytes;
-}
-
 // The number of tests the checker will judge, as it reads it from the
 // reference's first number (through the layer's reader); no more than its
 // table of 20 can list. A count that is not a number gives none.
@@ -202,6 +178,27 @@ std::string base_name(const fs::path& folder) {
         if (!error && whole.has_filename()) return whole.filename().string();
     }
     return name;
+}
+
+std::optional<std::string> reference_bytes(const fs::path& path, std::string& failure) {
+    std::string why;
+    OpenReference reference = OpenReference::open(path, why);
+    if (!reference.is_open()) {
+        failure = "немає файлу " + shown_path(path);
+        if (something_at(path)) failure += ": " + why;
+        return std::nullopt;
+    }
+    std::string bytes;
+    for (BufferedBytes window = buffered_bytes(reference.file()); window.count != 0;
+         window = buffered_bytes(reference.file())) {
+        bytes.append(reinterpret_cast<const char*>(window.bytes), window.count);
+        consume_bytes(reference.file(), window.count);
+    }
+    if (reference.file().read_failure != 0) {
+        failure = "не вдалося прочитати " + shown_path(path);
+        return std::nullopt;
+    }
+    return bytes;
 }
 
 std::optional<std::string> prepare_judging(Judging& judging, Task task, const fs::path& reference_folder) {

@@ -48,6 +48,12 @@ struct Judging {
     bool stopped() const { return watch->interrupted() || failure->happened(); }
 };
 
+// The bytes of a jury's file, such as a reference to be copied beside each
+// answer. It is opened only when it is a regular file, so a FIFO or a device
+// in its place is refused instead of waited on or read without end; failure
+// says why not, in Ukrainian.
+std::optional<std::string> reference_bytes(const std::filesystem::path& path, std::string& failure);
+
 // Sets up judging for task with the reference files of reference_folder: the
 // checker found, the reference read once, its number of tests. Returns why
 // not, in Ukrainian, when that cannot be done. options, watch and failure

@@ -1,0 +1,308 @@
+// jury contest: a whole contest folder judged into one standings table.
+// The reference files of every task are checked first, as jury check does;
+// then every contestant of room/ is judged in every task exactly as jury
+// judge judges, all runs in one pool of workers; the totals are added and
+// ranked, and the standings go to standard output and to the files asked
+// for, each written whole beside its place and renamed into it only when the
+// run has come to its end.
+#include <iostream>
+#include <sstream>
+#include <unistd.h>
+
+#include "check.h"
+#include "commands.h"
+#include "contest_settings.h"
+#include "interruption.h"
+#include "judging.h"
+#include "output_file.h"
+#include "progress_line.h"
+#include "ranking.h"
+#include "reference_checks.h"
+#include "standings.h"
+#include "standings_page.h"
+#include "standings_text.h"
+#include "standings_xlsx.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+void say_error(const std::string& text) { std::cerr << "jury contest: " << text << '\n'; }
+
+// A task's folder in the contest: none when it is not there; a failure when
+// something else stands at its name.
+struct TaskFolder {
+    Task task = Task::sqroot;
+    fs::path path;
+};
+
+// An output file asked for, and its temporary beside it once written.
+struct Output {
+    const char* option;
+    fs::path path;
+    std::optional<fs::path> temporary;
+};
+
+// The reference's points of each test as the checker keeps them, one per
+// column the results have.
+ContestTask contest_task(const Judging& judging, const fs::path& folder, int abc_points) {
+    ContestTask task;
+    task.task = judging.task;
+    if (judging.task == Task::abc) {
+        task.maximum = abc_points;
+        return task;
+    }
+    const bool sqroot = judging.task == Task::sqroot;
+    const fs::path reference = folder / judging.files.reference_file;
+    ReferenceCheck read = check_reference_file(sqroot ? ReferenceKind::sqroot_reference : ReferenceKind::details_reference,
+                                               reference, reference.string());
+    if (sqroot) task.test_points.assign(read.facts.points.begin(), read.facts.points.end());
+    else for (const DetailsTestRead& test : read.facts.details_tests) task.test_points.push_back(test.points);
+    task.test_points.resize(static_cast<size_t>(judging.test_columns), 0);
+    for (int points : task.test_points) task.maximum += std::max(0, points);
+    return task;
+}
+
+// The contestants: every folder in room/, by name. Anything else there is
+// named and skipped, and no symlink is followed out of the contest.
+std::optional<std::vector<std::string>> contestants_in(const fs::path& room) {
+    std::vector<std::string> names;
+    std::error_code error;
+    fs::directory_iterator entries(room, error);
+    if (error) {
+        say_error("не вдалося прочитати теку " + shown_path(room) + ": " + system_reason(error.value()));
+        return std::nullopt;
+    }
+    for (const fs::directory_entry& entry : entries) {
+        const std::string name = entry.path().filename().string();
+        if (entry.symlink_status(error).type() == fs::file_type::directory) names.push_back(name);
+        else say_error("пропущено " + shown_path(room / name) + ": це не тека учасника");
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+std::optional<std::string> refusal_of_output(const fs::path& output, const fs::path& contest) {
+    std::error_code error;
+    fs::path whole = fs::absolute(output, error);
+    if (!error) whole = fs::weakly_canonical(whole, error);
+    if (error) return "не вдалося визначити шлях " + shown_path(output);
+    fs::path canonical = fs::canonical(contest, error);
+    if (!error && is_inside(whole, canonical)) {
+        return "файл " + shown_path(output) + " лежить у теці змагання " + shown_path(contest) +
+               ", а jury не пише в теки учасників і журі";
+    }
+    return std::nullopt;
+}
+
+void remove_temporaries(std::vector<Output>& outputs) {
+    for (Output& output : outputs) {
+        std::error_code error;
+        if (output.temporary) fs::remove(*output.temporary, error);
+        output.temporary.reset();
+    }
+}
+
+// Each file written whole to its temporary; false, said, at the first that
+// cannot be.
+bool write_temporaries(std::vector<Output>& outputs, const ContestResults& results) {
+    for (Output& output : outputs) {
+        output.temporary = temporary_beside(output.path);
+        if (!output.temporary) {
+            say_error("не вдалося зробити тимчасовий файл поруч із " + shown_path(output.path));
+            return false;
+        }
+        const std::string option = output.option;
+        std::string failure;
+        if (option == "--xlsx") {
+            if (write_standings_xlsx(*output.temporary, results, failure)) continue;
+        } else {
+            std::ostringstream text;
+            if (option == "--csv") write_standings_csv(text, results);
+            else if (option == "--json") write_standings_json(text, results);
+            else write_standings_page(text, results);
+            int error = write_whole_file(*output.temporary, text.str());
+            if (error == 0) continue;
+            failure = system_reason(error);
+        }
+        say_error("не вдалося записати " + shown_path(output.path) + (failure.empty() ? "" : ": " + failure));
+        return false;
+    }
+    return true;
+}
+
+int judge_contest(const ContestOptions& options, InterruptionWatch& watch) {
+    const fs::path& contest = options.contest_folder;
+    std::error_code error;
+    fs::file_status status = fs::status(contest, error);
+    if (!fs::exists(status)) {
+        say_error("немає теки змагання " + shown_path(contest));
+        return exit_cannot_work;
+    }
+    if (!fs::is_directory(status)) {
+        say_error(shown_path(contest) + " не є текою змагання");
+        return exit_cannot_work;
+    }
+    const fs::path room = contest / "room";
+    if (fs::symlink_status(room, error).type() != fs::file_type::directory) {
+        say_error("у теці змагання " + shown_path(contest) + " немає теки room/ з теками учасників");
+        return exit_cannot_work;
+    }
+    std::vector<TaskFolder> task_folders;
+    for (Task task : {Task::sqroot, Task::details, Task::abc}) {
+        const fs::path folder = contest / std::string(task_files(task).name);
+        const fs::file_type type = fs::symlink_status(folder, error).type();
+        if (type == fs::file_type::not_found) continue;
+        if (type != fs::file_type::directory) {
+            say_error(shown_path(folder) + " не є текою задачі");
+            return exit_cannot_work;
+        }
+        task_folders.push_back({task, folder});
+    }
+    if (task_folders.empty()) {
+        say_error("у теці змагання " + shown_path(contest) + " немає жодної теки задачі (sqroot, details, abc)");
+        return exit_cannot_work;
+    }
+    std::string failure;
+    std::optional<ContestSettings> settings = read_contest_settings(contest / "contest.toml", failure);
+    if (!settings) {
+        say_error(failure);
+        return exit_cannot_work;
+    }
+
+    std::vector<Output> outputs;
+    for (const auto& [option, file] : {std::pair("--csv", options.csv_file), {"--json", options.json_file},
+                                       {"--html", options.html_file}, {"--xlsx", options.xlsx_file}}) {
+        if (!file) continue;
+        if (file->empty()) {
+            say_error(std::string(option) + ": порожня назва файлу");
+            return exit_cannot_work;
+        }
+        if (std::optional<std::string> refusal = refusal_of_output(*file, contest)) {
+            say_error(*refusal);
+            return exit_cannot_work;
+        }
+        for (const Output& earlier : outputs) {
+            if (fs::weakly_canonical(fs::absolute(*file), error) == fs::weakly_canonical(fs::absolute(earlier.path), error)) {
+                say_error(std::string(earlier.option) + " і " + option + " називають той самий файл");
+                return exit_cannot_work;
+            }
+        }
+        outputs.push_back({option, *file, std::nullopt});
+    }
+
+    std::optional<std::vector<std::string>> contestants = contestants_in(room);
+    if (!contestants) return exit_cannot_work;
+
+    // 1. The reference files, as jury check proves them.
+    if (!options.skip_reference_check) {
+        bool problems = false;
+        for (const TaskFolder& folder : task_folders) {
+            int checked = check_reference_folder(CheckOptions{folder.path, folder.task}, watch);
+            watch.finish_if_interrupted();
+            if (checked == exit_cannot_work) return exit_cannot_work;
+            problems = problems || checked == exit_problems_found;
+        }
+        if (problems) {
+            say_error("еталонні файли мають проблеми, учасників не перевірено "
+                      "(--skip-reference-check перевіряє все одно)");
+            return exit_problems_found;
+        }
+    }
+
+    // 2. Every contestant in every task, in one pool.
+    JudgeOptions limits;
+    limits.line_ends = options.line_ends;
+    limits.time_limit_seconds = options.time_limit_seconds;
+    limits.max_size = options.max_size;
+    ToolFailure tool_failure;
+    std::vector<Judging> judgings(task_folders.size());
+    ContestResults results;
+    results.title = settings->title;
+    results.date = settings->date;
+    results.abc_points = settings->abc_points;
+    results.reference_check_skipped = options.skip_reference_check;
+    for (size_t t = 0; t < task_folders.size(); ++t) {
+        Judging& judging = judgings[t];
+        if (std::optional<std::string> why = prepare_judging(judging, task_folders[t].task, task_folders[t].path)) {
+            say_error(*why);
+            return exit_cannot_work;
+        }
+        judging.options = &limits;
+        judging.watch = &watch;
+        judging.failure = &tool_failure;
+        results.tasks.push_back(contest_task(judging, task_folders[t].path, settings->abc_points));
+    }
+    results.standings.resize(contestants->size());
+    for (size_t c = 0; c < contestants->size(); ++c) {
+        results.standings[c].contestant = (*contestants)[c];
+        results.standings[c].tasks.resize(task_folders.size());
+    }
+    {
+        std::vector<std::string> names;
+        for (const TaskFolder& folder : task_folders) names.emplace_back(task_files(folder.task).name);
+        ProgressLine progress(isatty(STDERR_FILENO) == 1, names,
+                              std::vector<size_t>(task_folders.size(), contestants->size()));
+        // Contestant by contestant, so that every task's count moves along.
+        const size_t runs = contestants->size() * task_folders.size();
+        run_in_pool(options.jobs, runs, [&] { return judgings[0].stopped(); }, [&](size_t run) {
+            const size_t c = run / task_folders.size(), t = run % task_folders.size();
+            results.standings[c].tasks[t] = judge_contestant(judgings[t], room / (*contestants)[c]);
+            progress.count_done(t);
+        });
+        progress.finish();
+    }
+    watch.finish_if_interrupted();
+    if (tool_failure.happened()) {
+        say_error(tool_failure.message() + "; перевірку зупинено, таблиці немає");
+        return exit_cannot_work;
+    }
+
+    // 3. ABC in points, the sums and places.
+    for (Standing& standing : results.standings) {
+        for (size_t t = 0; t < results.tasks.size(); ++t) {
+            ContestantResult& task = standing.tasks[t];
+            if (results.tasks[t].task == Task::abc && task.total) task.total = *task.total * settings->abc_points;
+        }
+    }
+    results.provisional = !rank_standings(results.standings);
+
+    // 4. Every file whole beside its place first; nothing is renamed into
+    // place once a signal came.
+    if (!write_temporaries(outputs, results)) {
+        remove_temporaries(outputs);
+        return exit_cannot_work;
+    }
+    if (watch.interrupted()) {
+        remove_temporaries(outputs);
+        watch.finish_if_interrupted();
+    }
+    write_standings_table(std::cout, results);
+    std::cout.flush();
+    int exit_code = results.provisional ? exit_problems_found : exit_all_well;
+    for (Output& output : outputs) {
+        if (!move_into_place(*output.temporary, output.path)) {
+            say_error("не вдалося записати " + shown_path(output.path));
+            exit_code = exit_cannot_work;
+        }
+        output.temporary.reset();
+    }
+    remove_temporaries(outputs);
+    return exit_code;
+}
+
+}  // namespace
+
+int run_contest(const ContestOptions& options) {
+    // Ctrl-C, SIGTERM and SIGHUP kill the checkers; the scratch folders and
+    // any temporary output file are gone before jury ends by the signal.
+    InterruptionWatch watch;
+    int exit_code = exit_cannot_work;
+    try {
+        exit_code = judge_contest(options, watch);
+    } catch (const fs::filesystem_error& failure) {
+        say_error(visible_text(failure.what(), 400));
+    }
+    watch.finish_if_interrupted();
+    return exit_code;
+}

@@ -1,0 +1,143 @@
+// The standings table, CSV and JSON of a contest.
+#include "standings_text.h"
+
+#include <algorithm>
+
+#include "ranking.h"
+#include "result_cells.h"
+#include "visible_text.h"
+
+namespace {
+
+std::string place_cell(const Standing& standing) { return standing.place ? place_text(*standing.place) : ""; }
+
+// A task's total, "?" when the checker came to no verdict.
+std::string total_cell(const ContestantResult& task) { return task.total ? std::to_string(*task.total) : "?"; }
+
+std::string task_name(const ContestTask& task) { return std::string(task_files(task.task).name); }
+
+}  // namespace
+
+std::vector<std::string> standings_remarks(const ContestResults& results) {
+    std::vector<std::string> remarks;
+    if (results.provisional) {
+        remarks.push_back("Результати попередні: у когось сума задачі невідома («?»: програма перевірки не дійшла "
+                          "висновку), такий учасник не має місця");
+    }
+    if (results.reference_check_skipped) {
+        remarks.push_back("Еталонні файли не перевірено (--skip-reference-check)");
+    }
+    return remarks;
+}
+
+void write_standings_table(std::ostream& out, const ContestResults& results) {
+    if (!results.title.empty() || !results.date.empty()) {
+        std::string heading = results.title;
+        if (!results.date.empty()) heading += (heading.empty() ? "" : ", ") + results.date;
+        out << visible_text(heading) << '\n';
+    }
+    for (const std::string& remark : standings_remarks(results)) out << remark << '\n';
+
+    std::vector<std::string> header = {"місце", "учасник"};
+    for (const ContestTask& task : results.tasks) header.push_back(task_name(task));
+    header.push_back("сума");
+    std::vector<std::vector<std::string>> lines;
+    for (const Standing& standing : results.standings) {
+        std::vector<std::string> line = {standing.place ? place_text(*standing.place) : "-",
+                                         visible_text(standing.contestant)};
+        for (const ContestantResult& task : standing.tasks) line.push_back(total_cell(task));
+        line.push_back(std::to_string(standing.sum));
+        lines.push_back(std::move(line));
+    }
+    std::vector<int> widths(header.size());
+    for (size_t k = 0; k < header.size(); ++k) {
+        widths[k] = display_width(header[k]);
+        for (const auto& line : lines) widths[k] = std::max(widths[k], display_width(line[k]));
+    }
+    const auto write_line = [&](const std::vector<std::string>& line) {
+        std::string text;
+        for (size_t k = 0; k < line.size(); ++k) {
+            if (k > 0) text += "  ";
+            std::string padding(static_cast<size_t>(std::max(0, widths[k] - display_width(line[k]))), ' ');
+            // Place and name to the left, the numbers to the right.
+            text += k < 2 ? line[k] + padding : padding + line[k];
+        }
+        while (!text.empty() && text.back() == ' ') text.pop_back();
+        out << text << '\n';
+    };
+    write_line(header);
+    for (const auto& line : lines) write_line(line);
+}
+
+void write_standings_csv(std::ostream& out, const ContestResults& results) {
+    std::vector<std::string> header = {"place", "contestant"};
+    for (const ContestTask& task : results.tasks) header.push_back(task_name(task));
+    header.push_back("sum");
+    for (const ContestTask& task : results.tasks) {
+        for (size_t test = 1; test <= task.test_points.size(); ++test) {
+            header.push_back(task_name(task) + " " + std::to_string(test));
+        }
+    }
+    const auto write_record = [&](const std::vector<std::string>& fields) {
+        for (size_t k = 0; k < fields.size(); ++k) out << (k > 0 ? "," : "") << csv_field(fields[k]);
+        out << "\r\n";
+    };
+    write_record(header);
+    for (const Standing& standing : results.standings) {
+        std::vector<std::string> fields = {place_cell(standing), standing.contestant};
+        for (const ContestantResult& task : standing.tasks) fields.push_back(total_cell(task));
+        fields.push_back(std::to_string(standing.sum));
+        for (size_t t = 0; t < results.tasks.size(); ++t) {
+            const ContestantResult& task = standing.tasks[t];
+            for (size_t test = 0; test < results.tasks[t].test_points.size(); ++test) {
+                fields.push_back(test < task.tests.size() ? number_cell(task.tests[test]) : "");
+            }
+        }
+        write_record(fields);
+    }
+    for (const std::string& remark : standings_remarks(results)) {
+        std::vector<std::string> fields(header.size());
+        fields[0] = remark;
+        write_record(fields);
+    }
+}
+
+void write_standings_json(std::ostream& out, const ContestResults& results) {
+    using nlohmann::ordered_json;
+    ordered_json tasks = ordered_json::array();
+    for (const ContestTask& task : results.tasks) {
+        tasks.push_back({{"name", task_name(task)}, {"test_points", task.test_points}, {"maximum", task.maximum}});
+    }
+    ordered_json standings = ordered_json::array();
+    for (const Standing& standing : results.standings) {
+        ordered_json per_task = ordered_json::object();
+        for (size_t t = 0; t < results.tasks.size(); ++t) {
+            const ContestantResult& task = standing.tasks[t];
+            ordered_json tests = ordered_json::array();
+            for (size_t test = 0; test < results.tasks[t].test_points.size(); ++test) {
+                if (test < task.tests.size() && task.tests[test]) tests.push_back(*task.tests[test]);
+                else tests.push_back(nullptr);
+            }
+            per_task[task_name(results.tasks[t])] = {
+                {"tests", tests},
+                {"total", task.total ? ordered_json(*task.total) : ordered_json(nullptr)},
+                {"notes", task.notes},
+                {"console_text", task.console_text}};
+        }
+        ordered_json place = nullptr;
+        if (standing.place) place = {{"first", standing.place->first}, {"last", standing.place->last}};
+        standings.push_back({{"contestant", standing.contestant},
+                             {"place", place},
+                             {"place_text", place_cell(standing)},
+                             {"sum", standing.sum},
+                             {"tasks", per_task}});
+    }
+    ordered_json contest = {{"title", results.title},
+                            {"date", results.date},
+                            {"abc_points", results.abc_points},
+                            {"provisional", results.provisional},
+                            {"reference_check_skipped", results.reference_check_skipped},
+                            {"tasks", tasks},
+                            {"standings", standings}};
+    out << json_text(contest);
+}

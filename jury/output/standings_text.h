@@ -1,0 +1,27 @@
+// The contest's standings as text: the aligned table for the terminal, CSV
+// and JSON. The cell rules are those of jury judge's results: CSV keeps a
+// name byte for byte, JSON replaces bytes that are not UTF-8, the table
+// shows every text through visible_text.
+#pragma once
+
+#include <ostream>
+
+#include "standings.h"
+
+// The table: title and date, a line for each remark (provisional standings,
+// reference files not checked), then place, contestant, each task's total
+// ("?" when unknown) and the sum.
+void write_standings_table(std::ostream& out, const ContestResults& results);
+
+// RFC 4180: place,contestant, each task's name, sum, then one column per test
+// of each task ("sqroot 1" ...), CR LF line ends. A remark, when there is one,
+// is a last record of its own with the remark in its first field.
+void write_standings_csv(std::ostream& out, const ContestResults& results);
+
+// The contest (title, date, tasks with their tests' points and maximum,
+// provisional, reference_check_skipped) and per contestant the place, the sum
+// and per task the tests, total, notes and the checker's whole console text.
+void write_standings_json(std::ostream& out, const ContestResults& results);
+
+// The remarks every output makes about the standings as a whole, in Ukrainian.
+std::vector<std::string> standings_remarks(const ContestResults& results);
