@@ -52,15 +52,15 @@ run_waiting_in() {
 }
 
 echo "== abc_checker on an accepted answer =="
-run_in abc_accepted abc_checker abc/room/accepted/ABC.SOL
+run_in abc_accepted abc_checker contest/room/accepted/ABC.SOL
 echo
 echo "== abc_checker on a rejected answer =="
-run_in abc_rejected abc_checker abc/room/rejected/ABC.SOL
+run_in abc_rejected abc_checker contest/room/rejected/ABC.SOL
 echo
 
-if [ -f "$examples_dir/sqroot/reference/SQROOT.DAT" ]; then
-    echo "== root_solver on examples/sqroot/reference/SQROOT.DAT =="
-    run_in root_solver root_solver sqroot/reference/SQROOT.DAT
+if [ -f "$examples_dir/contest/sqroot/SQROOT.DAT" ]; then
+    echo "== root_solver on examples/contest/sqroot/SQROOT.DAT =="
+    run_in root_solver root_solver contest/sqroot/SQROOT.DAT
     if [ -f "$scratch_dir/root_solver/SQROOT.SOL" ]; then
         echo "SQROOT.SOL written by root_solver:"
         cat "$scratch_dir/root_solver/SQROOT.SOL" | tr -d '\r'
@@ -68,21 +68,21 @@ if [ -f "$examples_dir/sqroot/reference/SQROOT.DAT" ]; then
     echo
 fi
 
-if [ -f "$examples_dir/sqroot/reference/SQROOT.ORI" ]; then
-    echo "== root_checker on examples/sqroot/reference/SQROOT.ORI and room/sample/SQROOT.SOL =="
-    run_waiting_in root_checker root_checker sqroot/reference/SQROOT.ORI sqroot/room/sample/SQROOT.SOL
+if [ -f "$examples_dir/contest/sqroot/SQROOT.ORI" ]; then
+    echo "== root_checker on examples/contest/sqroot/SQROOT.ORI and room/sample/SQROOT.SOL =="
+    run_waiting_in root_checker root_checker contest/sqroot/SQROOT.ORI contest/room/sample/SQROOT.SOL
     echo
 fi
 
-if [ -f "$examples_dir/details/reference/DETAILS.ORI" ]; then
-    echo "== details_checker on examples/details/reference/DETAILS.ORI and room/sample/DETAILS.SOL =="
-    run_waiting_in details_checker details_checker details/reference/DETAILS.ORI details/room/sample/DETAILS.SOL
+if [ -f "$examples_dir/contest/details/DETAILS.ORI" ]; then
+    echo "== details_checker on examples/contest/details/DETAILS.ORI and room/sample/DETAILS.SOL =="
+    run_waiting_in details_checker details_checker contest/details/DETAILS.ORI contest/room/sample/DETAILS.SOL
     echo
 fi
 
 # --- jury check on the reference folders ---
 # jury only reads the reference folders, so it runs on examples/ itself.
-for reference in sqroot/reference details/reference; do
+for reference in contest/sqroot contest/details; do
     echo "== jury check examples/$reference =="
     if [ -x "$bin_dir/jury" ]; then
         (cd "$examples_dir" && "$bin_dir/jury" check "$reference")
@@ -123,33 +123,46 @@ prepare_in() {
     fi
     echo
 }
-prepare_in prepare_sqroot sqroot sqroot/reference/SQROOT.DAT sqroot/reference/SQROOT.ORI --points 10,20,15,25,30
-prepare_in prepare_details details details/reference/DETAILS.DAT details/reference/DETAILS.ORI --points 10,20,30
-prepare_in prepare_details_data details details/reference/DETAILS.ORI details/reference/DETAILS.DAT --from-reference
+prepare_in prepare_sqroot sqroot contest/sqroot/SQROOT.DAT contest/sqroot/SQROOT.ORI --points 10,20,15,25,30
+prepare_in prepare_details details contest/details/DETAILS.DAT contest/details/DETAILS.ORI --points 10,20,30
+prepare_in prepare_details_data details contest/details/DETAILS.ORI contest/details/DETAILS.DAT --from-reference
 # --- end of jury prepare ---
 
-# --- jury judge on the example rooms ---
+# --- jury judge on the example room ---
 # jury copies each answer into a scratch folder of its own and changes
-# nothing in examples/, so it runs there. ABC has no reference file: its task
-# folder stands in the reference folder's place.
-# judge_room TASK REFERENCE [OPTION...]: every contestant folder of TASK/room.
+# nothing in examples/, so it runs there. Every task judges the one room of
+# the contest folder; ABC has no reference file, its task folder stands in
+# the reference folder's place.
+# judge_room TASK [OPTION...]: every contestant folder of contest/room.
 judge_room() {
     task=$1
-    reference=$2
-    shift 2
-    echo "== jury judge $task $reference $task/room/*${*:+ $*} =="
+    shift
+    echo "== jury judge $task contest/$task contest/room/*${*:+ $*} =="
     if [ ! -x "$bin_dir/jury" ]; then
         echo "(jury is not built)"
-    elif [ ! -d "$examples_dir/$reference" ] || [ ! -d "$examples_dir/$task/room" ]; then
-        echo "(examples/$reference or examples/$task/room is missing)"
+    elif [ ! -d "$examples_dir/contest/$task" ] || [ ! -d "$examples_dir/contest/room" ]; then
+        echo "(examples/contest/$task or examples/contest/room is missing)"
     else
-        (cd "$examples_dir" && "$bin_dir/jury" judge "$task" "$reference" "$task"/room/* "$@")
+        (cd "$examples_dir" && "$bin_dir/jury" judge "$task" "contest/$task" contest/room/* "$@")
         echo "[jury judge ended with exit code $?]"
     fi
     echo
 }
-judge_room sqroot sqroot/reference
-judge_room sqroot sqroot/reference --line-ends crlf
-judge_room details details/reference
-judge_room abc abc
+judge_room sqroot
+judge_room sqroot --line-ends crlf
+judge_room details
+judge_room abc
 # --- end of jury judge ---
+
+# --- jury contest on the example contest ---
+# The whole contest folder at once: the standings on standard output and the
+# standings page in the demo's own folder (jury writes nothing into the
+# contest folder).
+echo "== jury contest contest --html $scratch_dir/standings.html =="
+if [ -x "$bin_dir/jury" ]; then
+    (cd "$examples_dir" && "$bin_dir/jury" contest contest --html "$scratch_dir/standings.html")
+    echo "[jury contest ended with exit code $?]"
+else
+    echo "(jury is not built)"
+fi
+# --- end of jury contest ---

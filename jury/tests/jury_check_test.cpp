@@ -67,7 +67,7 @@ void expect_clean_lines(const std::string& output) {
 }
 
 TEST(JuryCheck, ExampleReferenceFoldersPass) {
-    for (const char* reference : {"sqroot/reference", "details/reference"}) {
+    for (const char* reference : {"contest/sqroot", "contest/details"}) {
         JuryRun run = run_program(JURY_PATH, {"check", reference}, JURY_EXAMPLES_DIR);
         EXPECT_EQ(run.exit_code, 0) << reference << "\n" << run.standard_output << run.standard_error;
         EXPECT_EQ(run.standard_output, "") << reference;

@@ -28,7 +28,7 @@ const std::string jury = JURY_PATH;
 TEST(CommandLine, AnEmptyFolderIsAFolderGivenNotTheCurrentOne) {
     const std::string work = make_scratch_folder();
     const std::string examples = JURY_EXAMPLES_DIR;
-    for (const char* file : {"sqroot/reference/SQROOT.DAT", "sqroot/reference/SQROOT.ORI", "details/reference/DETAILS.ORI"}) {
+    for (const char* file : {"contest/sqroot/SQROOT.DAT", "contest/sqroot/SQROOT.ORI", "contest/details/DETAILS.ORI"}) {
         fs::copy_file(examples + "/" + file, fs::path(work) / fs::path(file).filename());
     }
     for (const std::vector<std::string>& arguments :
