@@ -156,11 +156,11 @@ judge_room abc
 
 # --- jury contest on the example contest ---
 # The whole contest folder at once: the standings on standard output and the
-# standings page in the demo's own folder (jury writes nothing into the
-# contest folder).
-echo "== jury contest contest --html $scratch_dir/standings.html =="
+# standings page in the demo's own folder, where it runs (jury writes
+# nothing into the contest folder).
+echo "== jury contest examples/contest --html standings.html =="
 if [ -x "$bin_dir/jury" ]; then
-    (cd "$examples_dir" && "$bin_dir/jury" contest contest --html "$scratch_dir/standings.html")
+    (cd "$scratch_dir" && "$bin_dir/jury" contest "$examples_dir/contest" --html standings.html)
     echo "[jury contest ended with exit code $?]"
 else
     echo "(jury is not built)"
