@@ -19,8 +19,8 @@
 #include "jury_run.h"
 #include "program_run.h"
 
-#if !defined(JURY_PATH) || !defined(JURY_EXAMPLES_DIR)
-#error "JURY_PATH must name the jury binary, JURY_EXAMPLES_DIR the examples folder"
+#if !defined(JURY_PATH) || !defined(JURY_EXAMPLES_DIR) || !defined(PAGE_IN_BROWSER_SCRIPT) || !defined(JURY_ARTIFACTS_DIR)
+#error "JURY_PATH must name the jury binary, JURY_EXAMPLES_DIR the examples folder, PAGE_IN_BROWSER_SCRIPT the browser's driver"
 #endif
 
 namespace fs = std::filesystem;
@@ -151,6 +151,34 @@ TEST(JuryContest, ExampleContestAgreesWithJuryJudgeOfEachTask) {
         << run.standard_output;
     // Without a terminal there is no progress text at all.
     EXPECT_EQ(run.standard_error.find("перевірено"), std::string::npos) << run.standard_error;
+}
+
+// The standings page of the example contest in a real browser: the table in
+// the DOM once its scripts ran is the CSV's, row for row and cell for cell.
+// The page's screenshot is kept among the build's artifacts.
+TEST(JuryContest, PageTableInTheBrowserEqualsTheCsv) {
+    constexpr const char* chromium = "/usr/bin/chromium";
+    constexpr const char* debian_python = "/usr/bin/python3";
+    if (access(chromium, X_OK) != 0 || access(debian_python, X_OK) != 0) GTEST_SKIP() << "no chromium or Debian's python3";
+    const std::string work = make_scratch_folder();
+    JuryRun run = run_program(jury, {"contest", example_contest, "--csv", "s.csv", "--html", "standings.html", "--json",
+                                     "s.json", "--xlsx", "s.xlsx"},
+                              work);
+    ASSERT_EQ(run.exit_code, 0) << run.standard_error;
+    EXPECT_TRUE(file_exists(work, "s.xlsx"));
+    ProgramRun browser = run_without_terminal(debian_python, work, {PAGE_IN_BROWSER_SCRIPT, work + "/standings.html", work},
+                                              240000);
+    ASSERT_EQ(browser.exit_code, 0) << browser.standard_error << "\nchromium's log: " << work << "/chromium.log";
+    const json shown = json::parse(browser.standard_output);
+    const auto csv = csv_records(read_file(work, "s.csv"));
+    const json& rows = shown.at("initial");
+    ASSERT_EQ(rows.size() + 1, csv.size());
+    for (size_t k = 0; k < rows.size(); ++k) {
+        const std::vector<std::string> standings_part(csv[k + 1].begin(), csv[k + 1].begin() + 6);
+        EXPECT_EQ(rows[k].get<std::vector<std::string>>(), standings_part) << "row " << k + 1;
+    }
+    fs::create_directories(JURY_ARTIFACTS_DIR);
+    fs::copy_file(work + "/screenshot.png", JURY_ARTIFACTS_DIR "/demo_standings.png", fs::copy_options::overwrite_existing);
 }
 
 // --- ranking ---------------------------------------------------------------------
