@@ -366,7 +366,7 @@ int main(int argc, char** argv) {
 
     ContestOptions contest_options;
     std::string contest_folder, contest_line_ends;
-    CLI::App* contest = add_command(app, "contest", "перевірити цілу теку змагання й вивести таблицю місць");
+    CLI::App* contest = add_command(app, "contest", "перевірити теку змагання й вивести таблицю місць");
     contest->footer(
         "ТЕКА_ЗМАГАННЯ містить теки задач sqroot/, details/, abc/ (задача є, коли є її\n"
         "тека), room/<учасник>/ з SQROOT.SOL, DETAILS.SOL, ABC.SOL і, за бажанням,\n"
@@ -378,7 +378,7 @@ int main(int argc, char** argv) {
         "Місця: більша сума вище; рівні суми ділять місце (2–3), імена в ньому за\n"
         "українською абеткою. Невідома сума задачі — «?», такий учасник без місця,\n"
         "таблиця попередня і код завершення 1.");
-    contest->add_option("CONTEST_FOLDER", contest_folder, "тека змагання")->required()->type_name("");
+    contest->add_option("ТЕКА_ЗМАГАННЯ", contest_folder, "тека змагання")->required()->type_name("");
     contest->add_option("--line-ends", contest_line_ends, "as-is (типово): як надіслано; crlf: самотній LF копії стає CR LF")
         ->type_name("СПОСІБ")
         ->check(one_of(line_end_names, "ий спосіб"));

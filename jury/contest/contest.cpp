@@ -3,9 +3,11 @@
 // then every contestant of room/ is judged in every task exactly as jury
 // judge judges, all runs in one pool of workers; the totals are added and
 // ranked, and the standings go to standard output and to the files asked
-// for, each written whole beside its place and renamed into it only when the
-// run has come to its end.
+// for. Every file's bytes are made before any is written, so the writes come
+// last and quick, none once a signal came.
+#include <fstream>
 #include <iostream>
+#include <iterator>
 #include <sstream>
 #include <unistd.h>
 
@@ -18,10 +20,12 @@
 #include "progress_line.h"
 #include "ranking.h"
 #include "reference_checks.h"
+#include "scratch_folder.h"
 #include "standings.h"
 #include "standings_page.h"
 #include "standings_text.h"
 #include "standings_xlsx.h"
+#include "system_reason.h"
 
 namespace fs = std::filesystem;
 
@@ -36,11 +40,11 @@ struct TaskFolder {
     fs::path path;
 };
 
-// An output file asked for, and its temporary beside it once written.
+// An output file asked for, and its bytes once made.
 struct Output {
     const char* option;
     fs::path path;
-    std::optional<fs::path> temporary;
+    std::string bytes;
 };
 
 // The reference's points of each test as the checker keeps them, one per
@@ -95,38 +99,33 @@ std::optional<std::string> refusal_of_output(const fs::path& output, const fs::p
     return std::nullopt;
 }
 
-void remove_temporaries(std::vector<Output>& outputs) {
+// The bytes of each file; false, said, when one cannot be made. The
+// spreadsheet library writes only to a file, so the workbook is made in a
+// scratch folder and read back.
+bool make_outputs(std::vector<Output>& outputs, const ContestResults& results) {
     for (Output& output : outputs) {
-        std::error_code error;
-        if (output.temporary) fs::remove(*output.temporary, error);
-        output.temporary.reset();
-    }
-}
-
-// Each file written whole to its temporary; false, said, at the first that
-// cannot be.
-bool write_temporaries(std::vector<Output>& outputs, const ContestResults& results) {
-    for (Output& output : outputs) {
-        output.temporary = temporary_beside(output.path);
-        if (!output.temporary) {
-            say_error("не вдалося зробити тимчасовий файл поруч із " + shown_path(output.path));
-            return false;
-        }
         const std::string option = output.option;
-        std::string failure;
-        if (option == "--xlsx") {
-            if (write_standings_xlsx(*output.temporary, results, failure)) continue;
-        } else {
+        if (option != "--xlsx") {
             std::ostringstream text;
             if (option == "--csv") write_standings_csv(text, results);
             else if (option == "--json") write_standings_json(text, results);
             else write_standings_page(text, results);
-            int error = write_whole_file(*output.temporary, text.str());
-            if (error == 0) continue;
-            failure = system_reason(error);
+            output.bytes = std::move(text).str();
+            continue;
         }
-        say_error("не вдалося записати " + shown_path(output.path) + (failure.empty() ? "" : ": " + failure));
-        return false;
+        ScratchFolder scratch;
+        const fs::path workbook = scratch.path() / "standings.xlsx";
+        std::string failure;
+        if (!write_standings_xlsx(workbook, results, failure)) {
+            say_error("не вдалося записати " + shown_path(output.path) + (failure.empty() ? "" : ": " + failure));
+            return false;
+        }
+        std::ifstream in(workbook, std::ios::binary);
+        output.bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        if (!in.good() && !in.eof()) {
+            say_error("не вдалося прочитати зроблений файл XLSX для " + shown_path(output.path));
+            return false;
+        }
     }
     return true;
 }
@@ -182,13 +181,17 @@ int judge_contest(const ContestOptions& options, InterruptionWatch& watch) {
             say_error(*refusal);
             return exit_cannot_work;
         }
+        if (std::optional<std::string> failure = output_file_failure(*file)) {
+            say_error(*failure);
+            return exit_cannot_work;
+        }
         for (const Output& earlier : outputs) {
             if (fs::weakly_canonical(fs::absolute(*file), error) == fs::weakly_canonical(fs::absolute(earlier.path), error)) {
                 say_error(std::string(earlier.option) + " і " + option + " називають той самий файл");
                 return exit_cannot_work;
             }
         }
-        outputs.push_back({option, *file, std::nullopt});
+        outputs.push_back({option, *file, {}});
     }
 
     std::optional<std::vector<std::string>> contestants = contestants_in(room);
@@ -267,27 +270,19 @@ int judge_contest(const ContestOptions& options, InterruptionWatch& watch) {
     }
     results.provisional = !rank_standings(results.standings);
 
-    // 4. Every file whole beside its place first; nothing is renamed into
-    // place once a signal came.
-    if (!write_temporaries(outputs, results)) {
-        remove_temporaries(outputs);
-        return exit_cannot_work;
-    }
-    if (watch.interrupted()) {
-        remove_temporaries(outputs);
-        watch.finish_if_interrupted();
-    }
+    // 4. The table, then the files; none once a signal came.
+    if (!make_outputs(outputs, results)) return exit_cannot_work;
+    watch.finish_if_interrupted();
     write_standings_table(std::cout, results);
     std::cout.flush();
     int exit_code = results.provisional ? exit_problems_found : exit_all_well;
-    for (Output& output : outputs) {
-        if (!move_into_place(*output.temporary, output.path)) {
-            say_error("не вдалося записати " + shown_path(output.path));
+    for (const Output& output : outputs) {
+        OutputWrite written = write_output_file(output.path, output.bytes, [&] { return watch.interrupted(); });
+        if (!written.failure.empty()) {
+            say_error(written.failure);
             exit_code = exit_cannot_work;
         }
-        output.temporary.reset();
     }
-    remove_temporaries(outputs);
     return exit_code;
 }
 
