@@ -9,6 +9,7 @@
 #include <iostream>
 #include <iterator>
 #include <sstream>
+#include <thread>
 #include <unistd.h>
 
 #include "check.h"
@@ -99,33 +100,49 @@ std::optional<std::string> refusal_of_output(const fs::path& output, const fs::p
     return std::nullopt;
 }
 
-// The bytes of each file; false, said, when one cannot be made. The
-// spreadsheet library writes only to a file, so the workbook is made in a
-// scratch folder and read back.
-bool make_outputs(std::vector<Output>& outputs, const ContestResults& results) {
-    for (Output& output : outputs) {
-        const std::string option = output.option;
-        if (option != "--xlsx") {
-            std::ostringstream text;
-            if (option == "--csv") write_standings_csv(text, results);
-            else if (option == "--json") write_standings_json(text, results);
-            else write_standings_page(text, results);
-            output.bytes = std::move(text).str();
-            continue;
-        }
+// The bytes of one file; why not, when it cannot be made. The spreadsheet
+// library writes only to a file, so the workbook is made in a scratch folder
+// and read back.
+std::optional<std::string> make_output(Output& output, const ContestResults& results) {
+    const std::string option = output.option;
+    if (option != "--xlsx") {
+        std::ostringstream text;
+        if (option == "--csv") write_standings_csv(text, results);
+        else if (option == "--json") write_standings_json(text, results);
+        else write_standings_page(text, results);
+        output.bytes = std::move(text).str();
+        return std::nullopt;
+    }
+    try {
         ScratchFolder scratch;
         const fs::path workbook = scratch.path() / "standings.xlsx";
         std::string failure;
         if (!write_standings_xlsx(workbook, results, failure)) {
-            say_error("не вдалося записати " + shown_path(output.path) + (failure.empty() ? "" : ": " + failure));
-            return false;
+            return "не вдалося записати " + shown_path(output.path) + (failure.empty() ? "" : ": " + failure);
         }
         std::ifstream in(workbook, std::ios::binary);
         output.bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-        if (!in.good() && !in.eof()) {
-            say_error("не вдалося прочитати зроблений файл XLSX для " + shown_path(output.path));
-            return false;
-        }
+        if (in.bad()) return "не вдалося прочитати зроблений файл XLSX для " + shown_path(output.path);
+    } catch (const fs::filesystem_error& error) {
+        return "не вдалося зробити тимчасову теку для " + shown_path(output.path) + ": " +
+               system_reason(error.code().value());
+    }
+    return std::nullopt;
+}
+
+// Every file's bytes, each made by a thread of its own (they only read the
+// results); false, said, when one cannot be made.
+bool make_outputs(std::vector<Output>& outputs, const ContestResults& results) {
+    std::vector<std::optional<std::string>> failures(outputs.size());
+    std::vector<std::thread> makers;
+    for (size_t k = 0; k < outputs.size(); ++k) {
+        makers.emplace_back([&, k] { failures[k] = make_output(outputs[k], results); });
+    }
+    for (std::thread& maker : makers) maker.join();
+    for (const std::optional<std::string>& failure : failures) {
+        if (!failure) continue;
+        say_error(*failure);
+        return false;
     }
     return true;
 }
