@@ -138,6 +138,7 @@ if [ -x /usr/bin/chromium ] && [ -x /usr/bin/python3 ]; then
     mkdir -p "$work/browser"
     for run in 1 2 3; do
         rm -rf "$work/browser/profile"
-        /usr/bin/python3 "$repository/bench/page_load_time.py" "$page" "$work/browser"
+        /usr/bin/python3 "$repository/jury/tests/page_in_browser.py" "$page" "$work/browser" --load-only |
+            /usr/bin/python3 -c 'import json, sys; print(json.load(sys.stdin)["loadMs"])'
     done | median | xargs printf 'page loaded, scripts done (median of 3, ms): %s\n'
 fi
