@@ -78,9 +78,9 @@ TEST(JuryPrepare, WritesTheExamplesReferenceFilesByteForByte) {
         const char* output;
     };
     const Case cases[] = {
-        {"sqroot", "sqroot/reference/SQROOT.DAT", {"--points", "10,20,15,25,30"}, "sqroot/reference/SQROOT.ORI"},
-        {"details", "details/reference/DETAILS.DAT", {"--points", "10,20,30"}, "details/reference/DETAILS.ORI"},
-        {"details", "details/reference/DETAILS.ORI", {"--from-reference"}, "details/reference/DETAILS.DAT"},
+        {"sqroot", "contest/sqroot/SQROOT.DAT", {"--points", "10,20,15,25,30"}, "contest/sqroot/SQROOT.ORI"},
+        {"details", "contest/details/DETAILS.DAT", {"--points", "10,20,30"}, "contest/details/DETAILS.ORI"},
+        {"details", "contest/details/DETAILS.ORI", {"--from-reference"}, "contest/details/DETAILS.DAT"},
     };
     for (const Case& c : cases) {
         const std::string folder = make_scratch_folder();
@@ -220,7 +220,7 @@ TEST(JuryPrepare, AnExistingFileIsReplacedOnlyWithForce) {
     const Case cases[] = {
         {"sqroot", "SQROOT.DAT", examples_data, "--points=10,20,15,25,30", "SQROOT.ORI"},
         {"details", "DETAILS.DAT", details_tests, "--points=10", "DETAILS.ORI"},
-        {"details", "DETAILS.ORI", example("details/reference/DETAILS.ORI"), "--from-reference", "DETAILS.DAT"},
+        {"details", "DETAILS.ORI", example("contest/details/DETAILS.ORI"), "--from-reference", "DETAILS.DAT"},
     };
     for (const Case& c : cases) {
         const std::string folder = make_scratch_folder();
