@@ -34,8 +34,7 @@ namespace {
 
 void say_error(const std::string& text) { std::cerr << "jury contest: " << text << '\n'; }
 
-// A task's folder in the contest: none when it is not there; a failure when
-// something else stands at its name.
+// A task of the contest and its folder.
 struct TaskFolder {
     Task task = Task::sqroot;
     fs::path path;
