@@ -12,7 +12,9 @@
 #include <chrono>
 #include <csignal>
 #include <filesystem>
+#include <iterator>
 #include <map>
+#include <sstream>
 #include <nlohmann/json.hpp>
 #include <thread>
 
@@ -130,24 +132,40 @@ TEST(JuryContest, ExampleContestAgreesWithJuryJudgeOfEachTask) {
     EXPECT_EQ(csv[0], (std::vector<std::string>{"place", "contestant", "sqroot", "details", "abc", "sum", "sqroot 1",
                                                 "sqroot 2", "sqroot 3", "sqroot 4", "sqroot 5", "details 1", "details 2",
                                                 "details 3"}));
-    int previous_sum = 1 << 30;
+    // Each place counted afresh from the sums: the first is one more than
+    // the number of higher sums, the last the number of sums not lower.
+    std::vector<int> sums;
+    for (size_t k = 1; k < csv.size(); ++k) sums.push_back(std::stoi(csv[k][5]));
+    bool some_shared = false;
     for (size_t k = 1; k < csv.size(); ++k) {
+        SCOPED_TRACE(csv[k][1]);
         const json& standing = contest.at("standings")[k - 1];
         EXPECT_EQ(csv[k][1], standing.at("contestant"));
-        EXPECT_EQ(csv[k][0], standing.at("place_text"));
-        const int sum = std::stoi(csv[k][5]);
+        const int sum = sums[k - 1];
         EXPECT_EQ(sum, std::stoi(csv[k][2]) + std::stoi(csv[k][3]) + std::stoi(csv[k][4]));
-        EXPECT_LE(sum, previous_sum);
-        previous_sum = sum;
+        if (k > 1) {
+            EXPECT_LE(sum, sums[k - 2]);
+        }
+        const long first = 1 + std::count_if(sums.begin(), sums.end(), [&](int other) { return other > sum; });
+        const long last = std::count_if(sums.begin(), sums.end(), [&](int other) { return other >= sum; });
+        EXPECT_EQ(csv[k][0], first == last ? std::to_string(first) : std::to_string(first) + "\u2013" + std::to_string(last));
+        EXPECT_EQ(standing.at("place"), json({{"first", first}, {"last", last}}));
+        some_shared = some_shared || first != last;
     }
-    EXPECT_EQ(csv[1][0], "1");
-    EXPECT_EQ(csv[1][1], "andriy");
-    EXPECT_EQ(csv[11][0], "11\u201312");  // accepted and kateryna: 50 each
-    EXPECT_EQ(csv[12][0], "11\u201312");
-    // The table on standard output: title, header, one line a contestant.
-    EXPECT_NE(run.standard_output.find("Зразкова олімпіада, 2026-03-15\nмісце  учасник"), std::string::npos)
-        << run.standard_output;
-    EXPECT_NE(run.standard_output.find("\n11–12  accepted       0        0   50    50\n"), std::string::npos)
+    // The table on standard output: title, header, then one line a
+    // contestant holding the CSV's first six fields.
+    std::istringstream table(run.standard_output);
+    std::vector<std::vector<std::string>> lines;
+    for (std::string line; std::getline(table, line);) {
+        std::istringstream words(line);
+        lines.emplace_back(std::istream_iterator<std::string>(words), std::istream_iterator<std::string>());
+    }
+    ASSERT_EQ(lines.size(), csv.size() + 1) << run.standard_output;
+    for (size_t k = 1; k < csv.size(); ++k) {
+        EXPECT_EQ(lines[k + 1], std::vector<std::string>(csv[k].begin(), csv[k].begin() + 6));
+    }
+    EXPECT_TRUE(some_shared);
+    EXPECT_TRUE(run.standard_output.starts_with("Зразкова олімпіада, 2026-03-15\nмісце  учасник   sqroot  details  abc  сума\n"))
         << run.standard_output;
     // Without a terminal there is no progress text at all.
     EXPECT_EQ(run.standard_error.find("перевірено"), std::string::npos) << run.standard_error;
