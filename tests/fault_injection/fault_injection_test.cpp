@@ -108,15 +108,15 @@ const std::vector<ProgramUnderTest>& programs() {
         {"root_solver", ROOT_SOLVER_PATH,
          {{"SQROOT.DAT", solver_data()}, {"SQROOT.SOL", old_answer}}, "SQROOT.DAT", "", "SQROOT.SOL"},
         {"root_checker", ROOT_CHECKER_PATH,
-         {{"SQROOT.ORI", file_bytes(EXAMPLES_DIR "/sqroot/reference/SQROOT.ORI")},
-          {"SQROOT.SOL", file_bytes(EXAMPLES_DIR "/sqroot/room/sample/SQROOT.SOL")}},
+         {{"SQROOT.ORI", file_bytes(EXAMPLES_DIR "/contest/sqroot/SQROOT.ORI")},
+          {"SQROOT.SOL", file_bytes(EXAMPLES_DIR "/contest/room/sample/SQROOT.SOL")}},
          "SQROOT.ORI", "SQROOT.SOL", ""},
         {"details_checker", DETAILS_CHECKER_PATH,
-         {{"DETAILS.ORI", file_bytes(EXAMPLES_DIR "/details/reference/DETAILS.ORI")},
-          {"DETAILS.SOL", file_bytes(EXAMPLES_DIR "/details/room/sample/DETAILS.SOL")}},
+         {{"DETAILS.ORI", file_bytes(EXAMPLES_DIR "/contest/details/DETAILS.ORI")},
+          {"DETAILS.SOL", file_bytes(EXAMPLES_DIR "/contest/room/sample/DETAILS.SOL")}},
          "DETAILS.ORI", "DETAILS.SOL", ""},
         {"abc_checker", ABC_CHECKER_PATH,
-         {{"ABC.SOL", file_bytes(EXAMPLES_DIR "/abc/room/accepted/ABC.SOL")}}, "ABC.SOL", "", ""},
+         {{"ABC.SOL", file_bytes(EXAMPLES_DIR "/contest/room/accepted/ABC.SOL")}}, "ABC.SOL", "", ""},
     };
     return all;
 }
