@@ -67,13 +67,13 @@ TEST(CheckerConsoleText, WithoutATerminalEachWriteIsWholeLines) {
     const fs::path examples = JURY_EXAMPLES_DIR;
     int contestants = 0;
     for (const TaskSamples& samples : task_samples) {
-        for (const auto& contestant : fs::directory_iterator(examples / samples.task / "room")) {
+        for (const auto& contestant : fs::directory_iterator(examples / "contest" / "room")) {
             if (!fs::is_regular_file(contestant.path() / samples.answer_file)) continue;
             SCOPED_TRACE(std::string(samples.task) + "/" + contestant.path().filename().string());
             const fs::path work = make_scratch_folder();
             fs::copy_file(contestant.path() / samples.answer_file, work / samples.answer_file);
             if (samples.reference_file[0] != '\0') {
-                fs::copy_file(examples / samples.task / "reference" / samples.reference_file,
+                fs::copy_file(examples / "contest" / samples.task / samples.reference_file,
                               work / samples.reference_file);
             }
             const std::string trace = (work / "trace").string();
