@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "saved_form.h"
 #include "tasks.h"
 
 inline constexpr int exit_all_well = 0;
@@ -18,6 +19,7 @@ inline constexpr int exit_cannot_work = 2;
 struct CheckOptions {
     std::optional<std::filesystem::path> folder;  // none: the current folder, paths shown as bare names
     std::optional<Task> task;                     // only that task's reference files; none: every one
+    bool summary_when_clean = true;               // false: a check that finds nothing says nothing
 };
 int run_check(const CheckOptions& options);
 
@@ -41,16 +43,17 @@ int run_prepare(const PrepareOptions& options);
 
 enum class LineEnds { as_is, crlf };
 
-// The largest --max-size: every answer taken is held in memory, twice with
-// --line-ends crlf, once for each judging at a time; an answer of these tasks
-// is a few kilobytes.
+// The largest --max-size: an answer taken is copied in blocks into its
+// scratch folder (and once more when it is repaired); an answer of these
+// tasks is a few kilobytes.
 inline constexpr std::uintmax_t largest_max_size = std::uintmax_t{1} << 30;
 
 struct JudgeOptions {
     Task task = Task::sqroot;
     std::filesystem::path reference_folder;
     std::vector<std::filesystem::path> contestant_folders;
-    LineEnds line_ends = LineEnds::as_is;
+    RepairChoice repair;                // --repair, and --line-ends crlf as its crlf
+    bool skip_reference_check = false;  // judge without jury check's checks of the reference first
     double time_limit_seconds = 10;
     unsigned jobs = 0;  // 0: the number of cores
     std::uintmax_t max_size = 64u << 20;  // at most largest_max_size

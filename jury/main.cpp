@@ -62,6 +62,8 @@ const char* const overview =
     "символ. Файл із кінцями рядків LF (як його зберігає редактор Linux)\n"
     "читається як один рядок: jury check показує такі файли, а\n"
     "jury judge --line-ends crlf перевіряє копію з кінцями CR LF.\n"
+    "Так само jury називає BOM і UTF-16 (--repair bom,utf16 перевіряє копію\n"
+    "без них) і бере файл, назва якого відрізняється лише регістром літер.\n"
     "\n"
     "Межі: 20 тестів, 50 деталей, рядки до 255 символів, числа — як їхні\n"
     "молодші 16 бітів.\n"
@@ -184,17 +186,62 @@ CLI::App* add_command(CLI::App& app, const std::string& name, const std::string&
     return command;
 }
 
+std::string lower_case(std::string text) {
+    for (char& c : text) c = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+    return text;
+}
+
+enum class LetterCase { exact, any };
+
 // One of the names of a table, with a Ukrainian message for anything else.
+// In any case, the name is taken as the table spells it.
 template <typename Value>
-CLI::Validator one_of(const std::map<std::string, Value>& names, const std::string& what) {
+CLI::Validator one_of(const std::map<std::string, Value>& names, const std::string& what,
+                      LetterCase letter_case = LetterCase::exact) {
     std::string listed;
     for (const auto& [name, value] : names) listed += (listed.empty() ? "" : ", ") + name;
     return CLI::Validator(
-        [&names, what, listed](std::string& text) -> std::string {
-            if (names.count(text) != 0) return {};
+        [&names, what, listed, letter_case](std::string& text) -> std::string {
+            const std::string name = letter_case == LetterCase::any ? lower_case(text) : text;
+            if (names.count(name) != 0) {
+                text = name;
+                return {};
+            }
             return "невідом" + what + " «" + printable(text, 40) + "»: має бути " + listed;
         },
         "");
+}
+
+// --repair: a comma-separated list of what to repair in the copies judged.
+const std::map<std::string, bool RepairChoice::*> repair_names = {
+    {"bom", &RepairChoice::bom}, {"utf16", &RepairChoice::utf16}, {"crlf", &RepairChoice::crlf}};
+
+CLI::Validator repair_list() {
+    return CLI::Validator(
+        [](std::string& text) -> std::string {
+            size_t start = 0;
+            for (;;) {
+                const size_t comma = text.find(',', start);
+                const std::string word = text.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+                if (repair_names.count(word) == 0) {
+                    return "--repair «" + printable(text, 40) + "»: має бути список через кому з bom, utf16, crlf";
+                }
+                if (comma == std::string::npos) return {};
+                start = comma + 1;
+            }
+        },
+        "");
+}
+
+RepairChoice repair_choice(const std::string& list) {
+    RepairChoice choice;
+    size_t start = 0;
+    for (size_t comma; !list.empty(); start = comma + 1) {
+        comma = list.find(',', start);
+        choice.*repair_names.at(list.substr(start, comma == std::string::npos ? std::string::npos : comma - start)) = true;
+        if (comma == std::string::npos) break;
+    }
+    return choice;
 }
 
 const CLI::Validator positive_number(
@@ -312,7 +359,7 @@ int main(int argc, char** argv) {
     solve->add_option("ЗАДАЧА", solve_task, "задача: sqroot, details або abc")
         ->required()
         ->type_name("")
-        ->check(one_of(task_names, "а задача"));
+        ->check(one_of(task_names, "а задача", LetterCase::any));
     CLI::Option* solve_folder_given =
         solve->add_option("ТЕКА", solve_folder, "тека з еталонними файлами (типово поточна)")->type_name("");
 
@@ -333,17 +380,26 @@ int main(int argc, char** argv) {
 
     JudgeOptions judge_options;
     std::vector<std::string> contestant_folders;
-    std::string reference_folder, judge_task, line_ends;
+    std::string reference_folder, judge_task, line_ends, repair;
     CLI::App* judge = add_command(app, "judge", "перевірити теки учасників і вивести таблицю балів");
     judge->add_option("ЗАДАЧА", judge_task, "задача: sqroot, details або abc")
         ->required()
         ->type_name("")
-        ->check(one_of(task_names, "а задача"));
+        ->check(one_of(task_names, "а задача", LetterCase::any));
     judge->add_option("ЕТАЛОННА_ТЕКА", reference_folder, "тека з еталонним файлом задачі")->required()->type_name("");
     judge->add_option("ТЕКА_УЧАСНИКА", contestant_folders, "теки учасників")->required()->type_name("");
     judge->add_option("--line-ends", line_ends, "as-is (типово): як надіслано; crlf: самотній LF копії стає CR LF")
         ->type_name("СПОСІБ")
         ->check(one_of(line_end_names, "ий спосіб"));
+    judge->add_option("--repair", repair,
+                      "що виправити в копії відповіді, через кому: bom (прибрати BOM), utf16 (текст UTF-16 із "
+                      "символів ASCII — по байту на символ), crlf (як --line-ends crlf); лише точне перетворення, "
+                      "і кожне дає примітку")
+        ->type_name("СПИСОК")
+        ->check(repair_list());
+    judge->add_flag("--skip-reference-check", judge_options.skip_reference_check,
+                    "не перевіряти еталон перед перевіркою (типово його перевіряють, як jury check, і з "
+                    "проблемами нікого не перевіряють); кожен рядок результатів тоді має про це примітку");
     judge->add_option("--time-limit", judge_options.time_limit_seconds, "секунд на один запуск програми перевірки (типово 10)")
         ->type_name("СЕКУНД")
         ->check(positive_number);
@@ -451,7 +507,12 @@ int main(int argc, char** argv) {
             return with_output_written(run_contest(contest_options));
         }
         judge_options.task = task_names.at(judge_task);
-        if (!line_ends.empty()) judge_options.line_ends = line_end_names.at(line_ends);
+        judge_options.repair = repair_choice(repair);
+        if (!line_ends.empty() && line_end_names.at(line_ends) == LineEnds::crlf) judge_options.repair.crlf = true;
+        if (!line_ends.empty() && line_end_names.at(line_ends) == LineEnds::as_is && judge_options.repair.crlf) {
+            std::cerr << "jury: --line-ends as-is і --repair crlf суперечать одне одному (довідка: jury --help)\n";
+            return exit_cannot_work;
+        }
         judge_options.reference_folder = reference_folder;
         judge_options.contestant_folders.assign(contestant_folders.begin(), contestant_folders.end());
         if (csv_given->count() != 0) judge_options.csv_file = csv_file;

@@ -17,6 +17,7 @@
 #include "unattended_run.h"
 #include "reference_checks.h"
 #include "reference_reading.h"
+#include "saved_names.h"
 #include "root_solver_run.h"
 #include "scratch_folder.h"
 #include "score_report.h"
@@ -38,6 +39,7 @@ struct ReferenceSlot {
     fs::path path;
     std::string shown;
     bool present = false;
+    SavedName saved;
     ReferenceCheck check;
     std::vector<ReferenceProblem> more;  // found across files and in the dry run, after the file's own
 };
@@ -238,6 +240,8 @@ void dry_run_details(ReferenceSlot& reference, const fs::path& checker, const Sc
     judge_dry_run(reference, run_judging_program(checker, scratch, checker_time_limit, running), expected);
 }
 
+std::string shown_name(std::string_view name) { return printable(name, 200); }
+
 }  // namespace
 
 void print_problem(const ReferenceProblem& problem) {
@@ -253,10 +257,10 @@ int check_reference_folder(const CheckOptions& options, InterruptionWatch& watch
         return exit_cannot_work;
     }
     ReferenceSlot slots[] = {
-        {ReferenceKind::sqroot_data, "SQROOT.DAT", "root_solver", {}, {}, false, {}, {}},
-        {ReferenceKind::sqroot_reference, "SQROOT.ORI", "root_checker", {}, {}, false, {}, {}},
-        {ReferenceKind::details_reference, "DETAILS.ORI", "details_checker", {}, {}, false, {}, {}},
-        {ReferenceKind::details_data, "DETAILS.DAT", "", {}, {}, false, {}, {}},
+        {ReferenceKind::sqroot_data, "SQROOT.DAT", "root_solver", {}, {}, false, {}, {}, {}},
+        {ReferenceKind::sqroot_reference, "SQROOT.ORI", "root_checker", {}, {}, false, {}, {}, {}},
+        {ReferenceKind::details_reference, "DETAILS.ORI", "details_checker", {}, {}, false, {}, {}, {}},
+        {ReferenceKind::details_data, "DETAILS.DAT", "", {}, {}, false, {}, {}, {}},
     };
     constexpr size_t slot_count = std::size(slots);
     constexpr Task slot_task[slot_count] = {Task::sqroot, Task::sqroot, Task::details, Task::details};
@@ -266,14 +270,17 @@ int check_reference_folder(const CheckOptions& options, InterruptionWatch& watch
     ReferenceSlot& details_data = slots[3];
 
     bool any_present = false;
+    std::string near_names;  // of the files not there: names found that were not taken
     std::optional<fs::path> programs[slot_count];
     for (size_t i = 0; i < slot_count; ++i) {
         ReferenceSlot& slot = slots[i];
         if (options.task && *options.task != slot_task[i]) continue;
-        slot.path = folder / slot.name;
-        slot.shown = options.folder ? slot.path.string() : std::string(slot.name);
-        slot.present = something_at(slot.path);
+        slot.saved = find_saved_name(folder, slot.name);
+        slot.present = slot.saved.found != SavedName::Found::none;
+        slot.path = folder / (slot.present ? slot.saved.name : std::string(slot.name));
+        slot.shown = options.folder ? slot.path.string() : slot.path.filename().string();
         any_present = any_present || slot.present;
+        if (!slot.present) near_names += names_not_taken(slot.saved, shown_name);
         if (!slot.present || slot.program.empty()) continue;
         programs[i] = find_judging_program(slot.program);
         if (!programs[i]) {
@@ -289,8 +296,21 @@ int check_reference_folder(const CheckOptions& options, InterruptionWatch& watch
                   << (options.task == Task::sqroot    ? "SQROOT.DAT, SQROOT.ORI"
                       : options.task == Task::details ? "DETAILS.ORI, DETAILS.DAT"
                                                       : "SQROOT.DAT, SQROOT.ORI, DETAILS.ORI, DETAILS.DAT")
-                  << '\n';
+                  << near_names << '\n';
         return exit_cannot_work;
+    }
+
+    // The names are notes on standard error, where the summary goes, not
+    // problems: a file taken in another case is opened on the programs' own
+    // platform, and a folder need not hold every reference.
+    for (ReferenceSlot& slot : slots) {
+        if (slot.saved.found == SavedName::Found::other_case) {
+            std::cerr << printable(slot.shown, slot.shown.size()) << ": "
+                      << other_case_note(slot.saved, slot.name, shown_name) << '\n';
+        } else if (slot.saved.found == SavedName::Found::none && !names_not_taken(slot.saved, shown_name).empty()) {
+            std::cerr << printable(slot.shown, 400) << ": " << missing_file_note(slot.saved, slot.name, shown_name)
+                      << '\n';
+        }
     }
 
     bool any_read = false;
@@ -342,7 +362,7 @@ int check_reference_folder(const CheckOptions& options, InterruptionWatch& watch
     std::cout.flush();
     if (!any_read) return exit_cannot_work;
     if (problem_count == 0) {
-        std::cerr << "jury check: проблем не знайдено\n";
+        if (options.summary_when_clean) std::cerr << "jury check: проблем не знайдено\n";
         return exit_all_well;
     }
     std::cerr << "jury check: знайдено проблем: " << problem_count << '\n';

@@ -231,7 +231,7 @@ int judge_contest(const ContestOptions& options, InterruptionWatch& watch) {
 
     // 2. Every contestant in every task, in one pool.
     JudgeOptions limits;
-    limits.line_ends = options.line_ends;
+    limits.repair.crlf = options.line_ends == LineEnds::crlf;
     limits.time_limit_seconds = options.time_limit_seconds;
     limits.max_size = options.max_size;
     ToolFailure tool_failure;

@@ -1,12 +1,16 @@
 // The answer file is classified with lstat, then opened with O_NOFOLLOW and
 // O_NONBLOCK and checked again with fstat, so that a file swapped for a
 // symlink or a FIFO between the two looks is still refused without a wait.
-// The copy is made one read block at a time.
+// The copy is made one read block at a time, and a repair is made from it
+// the same way, into a file renamed over it.
 #include "answer_intake.h"
 
+#include "saved_names.h"
 #include "system_reason.h"
+#include "visible_text.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -88,32 +92,108 @@ struct Descriptor {
     }
 };
 
+// The first bytes of what is judged, for the notes that look at its start.
+constexpr size_t judged_start_kept = 128;
+
+void keep_start(std::string& start, std::string_view bytes) {
+    if (start.size() < judged_start_kept) start.append(bytes.substr(0, judged_start_kept - start.size()));
+}
+
+// The repaired text of copy, made block by block into a file beside it and
+// renamed over it; "" or jury's failure, in Ukrainian.
+std::string repair_copy(const fs::path& copy, std::string_view file_name, const SavedForm& form, RepairPlan plan,
+                        std::string& judged_start) {
+    const auto failed = [&](int error) {
+        return "не вдалося виправити копію " + std::string(file_name) + ": " + system_reason(error);
+    };
+    Descriptor original;
+    original.value = open(copy.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (original.value < 0) return failed(errno);
+    const fs::path repaired_path = copy.string() + ".repaired";
+    Descriptor repaired;
+    repaired.value = open(repaired_path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (repaired.value < 0) return failed(errno);
+    SparseCopy writer(repaired.value);
+    TextRepair repair(form, plan);
+    judged_start.clear();
+    std::string block(block_size, '\0');
+    std::string converted;
+    for (;;) {
+        ssize_t received = read(original.value, block.data(), block.size());
+        if (received < 0 && errno == EINTR) continue;
+        if (received < 0) return failed(errno);
+        if (received == 0) break;
+        converted.clear();
+        repair.add(std::string_view(block.data(), static_cast<size_t>(received)), converted);
+        keep_start(judged_start, converted);
+        if (int error = writer.append(converted); error != 0) return failed(error);
+    }
+    if (int error = writer.finish(); error != 0) return failed(error);
+    if (rename(repaired_path.c_str(), copy.c_str()) != 0) return failed(errno);
+    return "";
+}
+
 }  // namespace
 
-bool has_lone_line_feed(std::string_view bytes, char previous) {
-    for (size_t at = bytes.find('\n'); at != std::string_view::npos; at = bytes.find('\n', at + 1)) {
-        if ((at == 0 ? previous : bytes[at - 1]) != '\r') return true;
+std::vector<std::string> saved_form_notes(std::string_view file_name, const SavedForm& form, RepairChoice choice,
+                                          RepairPlan plan) {
+    const std::string name(file_name);
+    std::vector<std::string> notes;
+    if (form.form == TextForm::utf16_le || form.form == TextForm::utf16_be) {
+        std::string note = name + " збережено в " + utf16_name(form);
+        if (plan.from_utf16) {
+            note += ": перевірено копію, де кожен символ (усі вони ASCII) став одним байтом";
+        } else if (!choice.utf16) {
+            note += ", а програма перевірки читає байти й бачить 0 біля кожного символу (див. --repair utf16)";
+        } else if (!form.whole_units) {
+            note += ", але має непарну кількість байтів: точно перетворити його неможливо, перевірено як є";
+        } else {
+            char code[16];
+            std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(form.first_non_ascii));
+            note += std::string(", але символ ") + code + " на місці " + std::to_string(form.first_non_ascii_at) +
+                    " не є ASCII: точно перетворити його на байти неможливо, перевірено як є";
+        }
+        notes.push_back(note);
     }
-    return false;
-}
-
-void append_with_crlf_line_ends(std::string_view block, char previous, std::string& converted) {
-    for (char byte : block) {
-        if (byte == '\n' && previous != '\r') converted += '\r';
-        converted += byte;
-        previous = byte;
+    if (form.form == TextForm::utf8_bom) {
+        notes.push_back(plan.drop_bom ? name + " починався з BOM (байти EF BB BF): перевірено копію без нього"
+                                      : name + " починається з BOM (байти EF BB BF), які програма перевірки читає як "
+                                               "перші символи (див. --repair bom)");
     }
+    const bool byte_text = (form.form != TextForm::utf16_le && form.form != TextForm::utf16_be) || plan.from_utf16;
+    if (byte_text && form.lone_line_feed) {
+        notes.push_back(plan.to_crlf ? "рядки " + name + " закінчувалися самим LF: перевірено копію з кінцями CR LF"
+                                     : "рядки " + name +
+                                           " закінчуються самим LF, а програма перевірки чекає CR LF (див. --line-ends crlf)");
+    }
+    return notes;
 }
 
-std::string with_crlf_line_ends(std::string_view bytes) {
-    std::string converted;
-    converted.reserve(bytes.size() + bytes.size() / 16);
-    append_with_crlf_line_ends(bytes, '\0', converted);
-    return converted;
+std::string letters_note(std::string_view bytes) {
+    if (bytes.starts_with("\xEF\xBB\xBF")) bytes.remove_prefix(3);
+    constexpr size_t line_read = 100;
+    for (size_t at = 0; at < bytes.size() && at < line_read;) {
+        const char byte = bytes[at];
+        if (byte == '\r' || byte == '\n' || byte == '\x1a') break;
+        if (byte == 'a' || byte == 'b' || byte == 'c') {
+            ++at;
+            continue;
+        }
+        CodePoint point = decode_utf8_at(bytes, at);
+        std::string shown = "«" + visible_text(bytes.substr(at, point.valid ? point.length : 1)) + "»";
+        if (point.valid && point.value >= 0x80) {
+            char code[16];
+            std::snprintf(code, sizeof code, " (U+%04X)", static_cast<unsigned>(point.value));
+            shown += code;
+        }
+        return "у відповіді є символ, відмінний від малих літер a, b, c: " + shown + " на місці " +
+               std::to_string(at + 1) + " (програма перевірки літер не перевіряє, оцінку не змінено)";
+    }
+    return "";
 }
 
-AnswerIntake take_answer(const fs::path& contestant_folder, std::string_view file_name, std::uintmax_t max_size,
-                         LineEnds line_ends, const fs::path& copy) {
+AnswerIntake take_answer(const fs::path& contestant_folder, std::string_view expected_name, std::uintmax_t max_size,
+                         RepairChoice repair, const fs::path& copy) {
     AnswerIntake intake;
     max_size = std::min(max_size, largest_max_size);
     struct stat folder_status;
@@ -127,10 +207,20 @@ AnswerIntake take_answer(const fs::path& contestant_folder, std::string_view fil
         return intake;
     }
 
+    const SavedName saved = find_saved_name(contestant_folder, expected_name);
+    if (saved.found == SavedName::Found::none) {
+        intake.refusal = missing_file_note(saved, expected_name, kept_name);
+        return intake;
+    }
+    if (saved.found == SavedName::Found::other_case) {
+        intake.notes.push_back(other_case_note(saved, expected_name, kept_name));
+    }
+    // What is refused is named as it stands in the folder.
+    const std::string file_name = saved.name;
     const fs::path answer = contestant_folder / file_name;
     struct stat status;
     if (lstat(answer.c_str(), &status) != 0) {
-        if (errno == ENOENT) intake.refusal = "немає файлу " + std::string(file_name);
+        if (errno == ENOENT) intake.refusal = "немає файлу " + std::string(expected_name);
         else refuse(intake, file_name, "знайти файл", errno);
         return intake;
     }
@@ -162,10 +252,10 @@ AnswerIntake take_answer(const fs::path& contestant_folder, std::string_view fil
     SparseCopy writer(copied.value);
 
     // The size is checked again while reading: the file may grow meanwhile.
+    // The scan takes each block as it comes.
+    SavedFormScan scan;
     std::string block(block_size, '\0');
-    std::string converted;
     uint64_t length = 0;
-    char previous = '\0';
     for (;;) {
         ssize_t received = read(file.value, block.data(), block.size());
         if (received < 0 && errno == EINTR) continue;
@@ -180,15 +270,9 @@ AnswerIntake take_answer(const fs::path& contestant_folder, std::string_view fil
             return intake;
         }
         const std::string_view bytes(block.data(), static_cast<size_t>(received));
-        intake.had_lone_line_feed = intake.had_lone_line_feed || has_lone_line_feed(bytes, previous);
-        std::string_view to_write = bytes;
-        if (line_ends == LineEnds::crlf) {
-            converted.clear();
-            append_with_crlf_line_ends(bytes, previous, converted);
-            to_write = converted;
-        }
-        previous = bytes.back();
-        if (int error = writer.append(to_write); error != 0) {
+        scan.add(bytes);
+        keep_start(intake.judged_start, bytes);
+        if (int error = writer.append(bytes); error != 0) {
             intake.failure = "не вдалося записати копію " + std::string(file_name) + ": " + system_reason(error);
             return intake;
         }
@@ -197,6 +281,15 @@ AnswerIntake take_answer(const fs::path& contestant_folder, std::string_view fil
         intake.failure = "не вдалося записати копію " + std::string(file_name) + ": " + system_reason(error);
         return intake;
     }
+
+    intake.form = scan.result();
+    intake.repair = plan_repair(intake.form, repair);
+    if (intake.repair.changes()) {
+        intake.failure = repair_copy(copy, file_name, intake.form, intake.repair, intake.judged_start);
+        if (!intake.failure.empty()) return intake;
+    }
     intake.taken = true;
+    std::vector<std::string> form_notes = saved_form_notes(expected_name, intake.form, repair, intake.repair);
+    intake.notes.insert(intake.notes.end(), form_notes.begin(), form_notes.end());
     return intake;
 }

@@ -1,9 +1,13 @@
-// Taking a contestant's answer file for judging. Only a regular file is
-// taken, and only read: a symlink, a folder, a FIFO, a device or a socket in
-// its place is never opened for reading (so nothing waits on a FIFO), and a
-// file over the size limit is not copied. What is taken is copied, in
-// blocks of a bounded size whatever the answer's size, into the file the
-// checker will judge, after the line-end choice of the jury.
+// Taking a contestant's answer file for judging: the one way in for every
+// answer, whether found in a contestant's folder or written by a contestant's
+// program. The file is found by its name in any case (saved_names.h); only a
+// regular file is taken, and only read: a symlink, a folder, a FIFO, a device
+// or a socket in its place is never opened for reading (so nothing waits on a
+// FIFO), and a file over the size limit is not copied. What is taken is
+// copied, in blocks of a bounded size whatever the answer's size, into the
+// file the checker will judge, after the repairs the jury asked for, with a
+// note for each thing the jury should know: a name taken in another case, a
+// BOM, UTF-16, LF line ends, and every conversion made.
 #pragma once
 
 #include <cstdint>
@@ -11,11 +15,17 @@
 #include <string>
 #include <string_view>
 
+#include <vector>
+
 #include "commands.h"
+#include "saved_form.h"
 
 struct AnswerIntake {
     bool taken = false;
-    bool had_lone_line_feed = false;  // taken: the file as submitted holds an LF without a CR before it
+    SavedForm form;                  // taken: how the file was saved
+    RepairPlan repair;               // taken: what was done to the copy judged
+    std::vector<std::string> notes;  // taken: in Ukrainian, for the results' notes
+    std::string judged_start;        // taken: the first bytes of the copy, as judged (at most 128)
     std::string refusal;           // not taken for what the file is: why, in Ukrainian, for the results' notes
     // Not taken for jury's own trouble (the copy cannot be written, the
     // machine is out of descriptors or memory, an I/O error): why, in
@@ -25,18 +35,19 @@ struct AnswerIntake {
 
 // The answer copied to copy (a new file, in a scratch folder). A sparse
 // answer is read as the bytes it holds, its holes as zeros, and its length
-// is what the size limit counts; the copy keeps its holes.
+// is what the size limit counts; the copy keeps its holes. How it was saved
+// is known only once it is read whole (UTF-16 without its mark is known by
+// its 0 bytes), so a repair is a second pass, over the copy.
 AnswerIntake take_answer(const std::filesystem::path& contestant_folder, std::string_view file_name,
-                         std::uintmax_t max_size, LineEnds line_ends, const std::filesystem::path& copy);
+                         std::uintmax_t max_size, RepairChoice repair, const std::filesystem::path& copy);
 
-// The bytes that the copy of block holds with each lone LF turned into
-// CR LF; previous is the last byte of the block before ('\0' for none).
-void append_with_crlf_line_ends(std::string_view block, char previous, std::string& converted);
+// The notes on how a file was saved and what its repair did, for a file of
+// that name.
+std::vector<std::string> saved_form_notes(std::string_view file_name, const SavedForm& form, RepairChoice choice,
+                                          RepairPlan plan);
 
-// True when bytes hold an LF that does not follow a CR: a line end of a
-// Linux editor, which the judging programs read as an ordinary character.
-// previous is the byte before them ('\0' for none).
-bool has_lone_line_feed(std::string_view bytes, char previous = '\0');
-
-// Each lone LF turned into CR LF; CR LF and everything else kept.
-std::string with_crlf_line_ends(std::string_view bytes);
+// ABC: the first character of the answer's line (as abc_checker reads it,
+// up to its line end and at most 100 characters, after a BOM) that is not
+// one of the letters a, b, c; "" when there is none. The checker itself asks
+// for no alphabet, so this is only a note. judged_start is enough.
+std::string letters_note(std::string_view judged_bytes);

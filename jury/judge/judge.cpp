@@ -7,11 +7,14 @@
 #include <iostream>
 #include <sstream>
 
+#include "check.h"
 #include "commands.h"
 #include "interruption.h"
 #include "judge_results.h"
 #include "judging.h"
 #include "output_file.h"
+#include "room_folders.h"
+#include "system_reason.h"
 #include "tasks.h"
 
 namespace fs = std::filesystem;
@@ -73,16 +76,44 @@ int run_judge(const JudgeOptions& options) {
         return exit_cannot_work;
     }
 
+    // Made before any thread starts: the reference check runs programs too.
+    InterruptionWatch watch;
+    if (options.skip_reference_check || options.task == Task::abc) {
+        if (!judging.reference_note.empty()) say_error(judging.reference_note);
+    } else {
+        // A reference that is wrong gives every right answer a wrong score:
+        // nobody is judged with it. The findings are jury check's own lines,
+        // a reference taken in another case among them.
+        int checked;
+        try {
+            checked = check_reference_folder(CheckOptions{options.reference_folder, options.task, false}, watch);
+        } catch (const fs::filesystem_error& failure) {
+            // Its scratch folders are the only files the check makes.
+            say_error("не вдалося зробити тимчасову теку в " + shown_path(failure.path1()) + ": " +
+                      system_reason(failure.code().value()));
+            checked = exit_cannot_work;
+        }
+        watch.finish_if_interrupted();
+        if (checked != exit_all_well) {
+            say_error(checked == exit_problems_found
+                          ? "еталон задачі має проблеми (вище); нікого не перевірено, таблиці немає "
+                            "(перевірити попри них: --skip-reference-check)"
+                          : "еталон не вдалося перевірити; нікого не перевірено, таблиці немає");
+            return checked;
+        }
+    }
+
+    const RoomFolders room = room_folders(options.contestant_folders);
+    for (const std::string& repeat : room.repeats) say_error(repeat);
     RoomResults results;
     results.test_columns = judging.test_columns;
-    results.rows.resize(options.contestant_folders.size());
+    results.rows.resize(room.folders.size());
     {
-        InterruptionWatch watch;
         ToolFailure failure;
         judging.watch = &watch;
         judging.failure = &failure;
         run_in_pool(options.jobs, results.rows.size(), [&] { return judging.stopped(); },
-                    [&](size_t row) { results.rows[row] = judge_contestant(judging, options.contestant_folders[row]); });
+                    [&](size_t row) { results.rows[row] = judge_contestant(judging, room.folders[row], room.names[row]); });
         watch.finish_if_interrupted();
         if (failure.happened()) {
             say_error(failure.message() + "; перевірку зупинено, таблиці немає");

@@ -18,6 +18,7 @@
 #include "judging_programs.h"
 #include "system_reason.h"
 #include "reference_reading.h"
+#include "saved_names.h"
 #include "score_report.h"
 #include "scratch_folder.h"
 #include "unattended_run.h"
@@ -25,6 +26,12 @@
 namespace fs = std::filesystem;
 
 namespace {
+
+// In every row, so that CSV and JSON keep it too: whoever reads one row
+// reads it.
+const std::string unchecked_reference_note = "еталон не перевірено перед перевіркою (--skip-reference-check)";
+
+std::string shown_name(std::string_view name) { return visible_text(name); }
 
 // A checker's line that says a test passed: "Тест N виконано вірно"
 // (root_checker) or "Тест N розв'язано вірно" (details_checker).
@@ -211,19 +218,33 @@ std::optional<std::string> prepare_judging(Judging& judging, Task task, const fs
     std::error_code error;
     if (!fs::is_directory(reference_folder, error)) return "немає теки журі " + shown_path(reference_folder);
     if (!judging.files.reference_file.empty()) {
-        fs::path reference = reference_folder / judging.files.reference_file;
+        const SavedName saved = find_saved_name(reference_folder, judging.files.reference_file);
+        if (saved.found == SavedName::Found::none) {
+            return missing_file_note(saved, judging.files.reference_file, shown_name) + " у теці журі " +
+                   shown_path(reference_folder);
+        }
+        fs::path reference = reference_folder / saved.name;
         std::string failure;
         std::optional<std::string> bytes = reference_bytes(reference, failure);
         if (!bytes) return failure;
+        if (saved.found == SavedName::Found::other_case) {
+            judging.reference_note =
+                shown_path(reference) + ": " + other_case_note(saved, judging.files.reference_file, shown_name);
+        }
         judging.reference = std::move(*bytes);
+        judging.reference_path = reference;
         judging.test_columns = test_columns_of(task, reference);
     }
     return std::nullopt;
 }
 
 ContestantResult judge_contestant(const Judging& judging, const fs::path& folder) {
+    return judge_contestant(judging, folder, base_name(folder));
+}
+
+ContestantResult judge_contestant(const Judging& judging, const fs::path& folder, const std::string& name) {
     ContestantResult result;
-    result.contestant = base_name(folder);
+    result.contestant = name;
     result.tests.resize(static_cast<size_t>(judging.test_columns));
     const std::string answer_name(judging.files.answer_file);
     if (std::optional<std::string> note = symlink_note(folder)) result.notes.push_back(*note);
@@ -277,20 +298,24 @@ ContestantResult judge_contestant(const Judging& judging, const fs::path& folder
             if (entry.path().filename() != judging.files.reference_file) fs::remove_all(entry.path());
         }
         const fs::path answer_copy = scratch.path() / answer_name;
-        AnswerIntake intake = take_answer(folder, answer_name, judging.options->max_size, judging.options->line_ends,
+        AnswerIntake intake = take_answer(folder, answer_name, judging.options->max_size, judging.options->repair,
                                           answer_copy);
         if (!intake.failure.empty()) {
             judging.failure->report(shown_path(folder) + ": " + intake.failure, judging.watch->running());
             return result;
+        }
+        if (judging.options->skip_reference_check && judging.task != Task::abc) {
+            result.notes.push_back(unchecked_reference_note);
         }
         if (!intake.taken) {
             result.total = 0;
             result.notes.push_back(intake.refusal);
             return result;
         }
-        if (intake.had_lone_line_feed && judging.options->line_ends == LineEnds::as_is) {
-            result.notes.push_back("рядки " + answer_name +
-                                   " закінчуються самим LF, а програма перевірки чекає CR LF (див. --line-ends crlf)");
+        result.notes.insert(result.notes.end(), intake.notes.begin(), intake.notes.end());
+        const bool byte_text = intake.form.form != TextForm::utf16_le && intake.form.form != TextForm::utf16_be;
+        if (judging.task == Task::abc && byte_text) {
+            if (std::string note = letters_note(intake.judged_start); !note.empty()) result.notes.push_back(note);
         }
         if (judging.stopped()) return result;
         // A limit of more than a year is as good as none, and keeps the

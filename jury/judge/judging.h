@@ -40,6 +40,8 @@ struct Judging {
     Task task = Task::sqroot;
     std::filesystem::path checker;
     std::string reference;  // the reference file's bytes, read once; "" for ABC
+    std::filesystem::path reference_path;  // where it was read: its name may differ in case
+    std::string reference_note;            // a reference taken in another case: which name, in Ukrainian; else ""
     int test_columns = 0;
     const JudgeOptions* options = nullptr;  // line ends, time limit, size limit
     InterruptionWatch* watch = nullptr;
@@ -62,6 +64,8 @@ std::optional<std::string> prepare_judging(Judging& judging, Task task, const st
 
 // One contestant's answer judged by the real checker in a scratch folder of
 // its own; a failure of jury itself is told to judging.failure.
+// The row is named by name (the folder's base name, unless that is shared).
+ContestantResult judge_contestant(const Judging& judging, const std::filesystem::path& folder, const std::string& name);
 ContestantResult judge_contestant(const Judging& judging, const std::filesystem::path& folder);
 
 // work(0), work(1) ... work(count - 1) on jobs threads at once (0: one per

@@ -348,7 +348,9 @@ TEST(AnswerIntake, LfOnlyRightAnswerGetsFullMarksWithCrlfAndKeepsItsFile) {
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows[0].total, 100);
     EXPECT_EQ(rows[0].tests, std::vector<int>(sqroot_points.begin(), sqroot_points.end()));
-    EXPECT_TRUE(rows[0].notes.empty()) << joined(rows[0].notes);
+    // The record says whose file was changed, and how.
+    EXPECT_EQ(rows[0].notes,
+              std::vector<std::string>{"рядки SQROOT.SOL закінчувалися самим LF: перевірено копію з кінцями CR LF"});
 
     struct stat after {};
     ASSERT_EQ(stat((contestant + "/SQROOT.SOL").c_str(), &after), 0);
@@ -424,13 +426,16 @@ TEST(FailingChecker, TwentyOneTestReferenceLeavesTheTotalEmptyWithError201) {
     write_file(folder_of(work, "anna"), "SQROOT.SOL", answer);
     folder_of(work, "nobody");
 
-    JuryRun run = run_program(jury, {"judge", "sqroot", reference, work + "/anna", work + "/nobody", "--csv", "r.csv"},
+    // jury check refuses such a reference; judged anyway, the row says so.
+    JuryRun run = run_program(jury, {"judge", "sqroot", reference, work + "/anna", work + "/nobody", "--csv", "r.csv",
+                                     "--skip-reference-check"},
                               work);
     EXPECT_EQ(run.exit_code, 1) << run.standard_error;
     const std::vector<std::string> csv = lines_of(read_file(work, "r.csv"));
     ASSERT_EQ(csv.size(), 3u);
-    EXPECT_EQ(csv[1], "anna," + std::string(20, ',') + ",помилка виконання 201 (вихід за межі діапазону)");
-    EXPECT_EQ(csv[2], "nobody," + std::string(20, ',') + "0,немає файлу SQROOT.SOL");
+    const std::string unchecked = "еталон не перевірено перед перевіркою (--skip-reference-check); ";
+    EXPECT_EQ(csv[1], "anna," + std::string(20, ',') + "," + unchecked + "помилка виконання 201 (вихід за межі діапазону)");
+    EXPECT_EQ(csv[2], "nobody," + std::string(20, ',') + "0," + unchecked + "немає файлу SQROOT.SOL");
 }
 
 // A copy of jury in a folder of its own, with a stand-in for a checker.
@@ -482,7 +487,9 @@ TEST_P(Interruption, KillsTheCheckersAndRemovesEveryScratchFolder) {
     const std::string own_jury = jury_beside(work, "root_checker", "echo $$ >> '" + pids + "'\nexec sleep 60\n");
     const std::string reference = folder_of(work, "reference");
     write_file(reference, "SQROOT.ORI", sqroot_reference());
-    std::vector<std::string> arguments = {"judge", "sqroot", reference, "--jobs", "3", "--csv", "r.csv"};
+    // The stand-in checker would not pass the reference check's dry run.
+    std::vector<std::string> arguments = {"judge", "sqroot", reference, "--jobs", "3", "--csv", "r.csv",
+                                          "--skip-reference-check"};
     for (int k = 0; k < 8; ++k) {
         write_file(folder_of(work, numbered("c", k)), "SQROOT.SOL", right_sqroot_answer);
         arguments.push_back(work + "/" + numbered("c", k));
@@ -607,7 +614,8 @@ TEST(CannotWork, AScratchFileThatCannotBeWrittenStopsTheCheckersStillRunning) {
     const auto started = std::chrono::steady_clock::now();
     JuryRun run = run_program("/bin/sh",
                               {"-c", "ulimit -f 256 && trap '' XFSZ && exec \"$@\"", "sh", own_jury, "judge", "sqroot",
-                               reference, work + "/small", work + "/large", "--jobs", "2", "--json", "r.json"},
+                               reference, work + "/small", work + "/large", "--jobs", "2", "--json", "r.json",
+                               "--skip-reference-check"},
                               work, {"TMPDIR=" + temporary});
     EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(45)) << "the checker was not stopped";
     EXPECT_EQ(run.exit_code, 2) << run.standard_error;

@@ -3,6 +3,7 @@
 // how the reference's test count is read, how big an answer may be.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <sstream>
 
 #include <sys/stat.h>
@@ -13,8 +14,13 @@
 #include "answer_intake.h"
 #include "judge_results.h"
 #include "program_run.h"
+#include "room_folders.h"
+#include "saved_form.h"
+#include "saved_names.h"
 
 namespace {
+
+namespace fs = std::filesystem;
 
 TEST(VisibleText, ShowsControlsAndBadBytesAsEscapes) {
     const std::pair<std::string, std::string> cases[] = {
@@ -48,15 +54,154 @@ TEST(DisplayWidth, CountsColumnsNotBytes) {
     for (const auto& [text, width] : cases) EXPECT_EQ(display_width(text), width) << text;
 }
 
-TEST(LineEnds, OnlyLoneLineFeedsAreTurned) {
-    const std::pair<std::string, std::string> cases[] = {
-        {"", ""}, {"a\r\nb\r\n", "a\r\nb\r\n"}, {"a\nb\n", "a\r\nb\r\n"}, {"\n", "\r\n"},
-        {"a\r\n\nb", "a\r\n\r\nb"}, {"a\rb", "a\rb"},
+// The scan and the repair take their blocks as a copy in blocks gives them:
+// every split of the bytes must give what the whole does.
+SavedForm scanned(std::string_view bytes, size_t block) {
+    SavedFormScan scan;
+    for (size_t at = 0; at < bytes.size(); at += block) scan.add(bytes.substr(at, block));
+    return scan.result();
+}
+
+std::string repaired(std::string_view bytes, RepairChoice choice, size_t block) {
+    const SavedForm form = scanned(bytes, block);
+    TextRepair repair(form, plan_repair(form, choice));
+    std::string text;
+    for (size_t at = 0; at < bytes.size(); at += block) repair.add(bytes.substr(at, block), text);
+    return text;
+}
+
+std::string utf16le(std::string_view text, bool mark) {
+    std::string bytes = mark ? "\xff\xfe" : "";
+    for (char c : text) bytes += std::string{c, '\0'};
+    return bytes;
+}
+
+TEST(SavedForm, NamesEachFormAndRepairsOnlyWhatIsExact) {
+    const RepairChoice all{true, true, true};
+    const std::string notepad = utf16le("1.414\r\n1.732\r\n", true);
+    struct Case {
+        const char* name;
+        std::string bytes;
+        TextForm form;
+        bool lone_line_feed;
+        bool converts;
+        std::string repaired;  // with bom, utf16 and crlf asked for
+    } cases[] = {
+        {"plain CR LF", "1.414\r\n", TextForm::bytes, false, true, "1.414\r\n"},
+        {"LF only", "a\nb\n", TextForm::bytes, true, true, "a\r\nb\r\n"},
+        {"CR LF then LF", "a\r\n\nb", TextForm::bytes, true, true, "a\r\n\r\nb"},
+        {"lone CR stays", "a\rb", TextForm::bytes, false, true, "a\rb"},
+        {"empty", "", TextForm::bytes, false, true, ""},
+        {"UTF-8 BOM", "\xef\xbb\xbf" "10\r\n", TextForm::utf8_bom, false, true, "10\r\n"},
+        {"UTF-8 BOM and LF", "\xef\xbb\xbf" "10\n", TextForm::utf8_bom, true, true, "10\r\n"},
+        {"Notepad's Unicode", notepad, TextForm::utf16_le, false, true, "1.414\r\n1.732\r\n"},
+        {"UTF-16 LE without a mark, LF", utf16le("ab\n", false), TextForm::utf16_le, true, true, "ab\r\n"},
+        {"UTF-16 BE with its mark", std::string("\xfe\xff\0a\0\r\0\n", 8), TextForm::utf16_be, false, true, "a\r\n"},
+        {"UTF-16 with a Cyrillic letter", utf16le("ab", true) + "\x56\x04", TextForm::utf16_le, false, false, ""},
+        {"UTF-16 of an odd length", utf16le("ab", true) + "c", TextForm::utf16_le, false, false, ""},
+        {"odd length, every other byte 0", std::string("a\0b", 3), TextForm::bytes, false, true, std::string("a\0b", 3)},
+        {"all zeros", std::string(4, '\0'), TextForm::bytes, false, true, std::string(4, '\0')},
     };
-    for (const auto& [bytes, turned] : cases) {
-        EXPECT_EQ(with_crlf_line_ends(bytes), turned);
-        EXPECT_EQ(has_lone_line_feed(bytes), bytes != turned);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (size_t block : {1, 2, 3, 7, 4096}) {
+            const SavedForm form = scanned(c.bytes, block);
+            EXPECT_EQ(form.form, c.form) << block;
+            EXPECT_EQ(form.lone_line_feed, c.lone_line_feed) << block;
+            EXPECT_EQ(form.converts_exactly(), c.converts) << block;
+            // What cannot be converted exactly is judged as it is.
+            EXPECT_EQ(repaired(c.bytes, all, block), c.converts ? c.repaired : c.bytes) << block;
+            EXPECT_EQ(repaired(c.bytes, {}, block), c.bytes) << block;
+        }
     }
+    const SavedForm cyrillic = scanned(utf16le("ab", true) + "\x56\x04", 5);
+    EXPECT_EQ(cyrillic.first_non_ascii, U'\u0456');
+    EXPECT_EQ(cyrillic.first_non_ascii_at, 3u);
+    // Line ends are not made CR LF inside UTF-16 text: that would break it.
+    const std::string lf_utf16 = utf16le("a\n", true);
+    EXPECT_EQ(repaired(lf_utf16, {false, false, true}, 3), lf_utf16);
+    EXPECT_EQ(repaired(lf_utf16, {false, true, false}, 3), "a\n");
+}
+
+TEST(SavedForm, NotesNameTheFormAndNeverCallUtf16LineEndsLf) {
+    const auto notes_of = [](const std::string& bytes, RepairChoice choice) {
+        const SavedForm form = scanned(bytes, 4096);
+        std::string text;
+        for (const std::string& note : saved_form_notes("SQROOT.SOL", form, choice, plan_repair(form, choice))) text += note + "\n";
+        return text;
+    };
+    const std::string notepad = utf16le("1.414\r\n", true);
+    EXPECT_EQ(notes_of(notepad, {}), "SQROOT.SOL збережено в UTF-16 (LE, з BOM), а програма перевірки читає байти й "
+                                     "бачить 0 біля кожного символу (див. --repair utf16)\n");
+    EXPECT_NE(notes_of(notepad, {false, true, false}).find("перевірено копію"), std::string::npos);
+    EXPECT_NE(notes_of(utf16le("1.4", true) + "\x56\x04", {false, true, false}).find("символ U+0456 на місці 4 не є ASCII"),
+              std::string::npos);
+    EXPECT_EQ(notes_of("\xef\xbb\xbf" "1\r\n", {}).find("починається з BOM"), 11u);
+    EXPECT_EQ(notes_of("\xef\xbb\xbf" "1\n", {true, false, true}),
+              "SQROOT.SOL починався з BOM (байти EF BB BF): перевірено копію без нього\n"
+              "рядки SQROOT.SOL закінчувалися самим LF: перевірено копію з кінцями CR LF\n");
+    EXPECT_EQ(notes_of("1\r\n", {true, true, true}), "");
+}
+
+TEST(AbcLetters, TheFirstCharacterBesidesSmallABCIsNamedWithItsPlace) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"abcacb\r\n", ""},
+        {"abcd\r\n", "«d» на місці 4"},
+        {"ABC\r\n", "«A» на місці 1"},
+        {"ab\xd0\xb0" "c", "«а» (U+0430) на місці 3"},
+        {"\xef\xbb\xbf" "abc", ""},
+        {"abc\nabd", ""},
+        {std::string(100, 'a') + "d", ""},
+        {"ab\x01", "«\\x01» на місці 3"},
+    };
+    for (const auto& [bytes, says] : cases) {
+        const std::string note = letters_note(bytes);
+        if (says.empty()) EXPECT_EQ(note, "") << bytes;
+        else EXPECT_NE(note.find(says), std::string::npos) << note;
+    }
+}
+
+TEST(SavedNames, TheExactNameThenOneInAnotherCaseAndNeverALongerOne) {
+    const std::string folder = make_scratch_folder();
+    SavedName found = find_saved_name(folder, "SQROOT.SOL");
+    EXPECT_EQ(found.found, SavedName::Found::none);
+    EXPECT_EQ(missing_file_note(found, "SQROOT.SOL", kept_name), "немає файлу SQROOT.SOL");
+
+    write_file(folder, "SQROOT.SOL.txt", "1\r\n");
+    write_file(folder, "sqroot.sol (1)", "1\r\n");
+    found = find_saved_name(folder, "SQROOT.SOL");
+    EXPECT_EQ(found.found, SavedName::Found::none);
+    EXPECT_EQ(missing_file_note(found, "SQROOT.SOL", kept_name),
+              "немає файлу SQROOT.SOL; файли «SQROOT.SOL.txt», «sqroot.sol (1)» мають довші назви, їх не взято");
+
+    write_file(folder, "sqroot.sol", "1\r\n");
+    found = find_saved_name(folder, "SQROOT.SOL");
+    EXPECT_EQ(found.found, SavedName::Found::other_case);
+    EXPECT_EQ(found.name, "sqroot.sol");
+
+    write_file(folder, "Sqroot.Sol", "1\r\n");
+    found = find_saved_name(folder, "SQROOT.SOL");
+    EXPECT_EQ(found.found, SavedName::Found::none);
+    EXPECT_EQ(found.other_cases, (std::vector<std::string>{"Sqroot.Sol", "sqroot.sol"}));
+    EXPECT_NE(missing_file_note(found, "SQROOT.SOL", kept_name).find("жоден не взято"), std::string::npos);
+
+    write_file(folder, "SQROOT.SOL", "1\r\n");
+    found = find_saved_name(folder, "SQROOT.SOL");
+    EXPECT_EQ(found.found, SavedName::Found::exact);
+    EXPECT_EQ(found.name, "SQROOT.SOL");
+}
+
+TEST(RoomFolders, EqualNamesGetTheShortestEndingThatTellsThemApart) {
+    const std::string work = make_scratch_folder();
+    for (const char* folder : {"r1/ada", "r2/ada", "a/x/bob", "b/x/bob", "c/bob", "solo"}) {
+        fs::create_directories(work + "/" + folder);
+    }
+    const RoomFolders room = room_folders({work + "/r1/ada", work + "/r2/ada/", work + "/a/x/bob", work + "/b/x/bob",
+                                           work + "/c/bob", work + "/solo", work + "/r1/../r1/ada", work + "/none"});
+    EXPECT_EQ(room.names, (std::vector<std::string>{"r1/ada", "r2/ada", "a/x/bob", "b/x/bob", "c/bob", "solo", "none"}));
+    ASSERT_EQ(room.repeats.size(), 1u);
+    EXPECT_NE(room.repeats[0].find("та сама тека"), std::string::npos);
+    EXPECT_EQ(room.folders.size(), 7u);
 }
 
 // The copy made of an answer, read back; removed so that the next intake
@@ -79,7 +224,7 @@ TEST(AnswerIntake, SizeLimitHoldsAtItsEdgesAndAtTheLargestNumber) {
     };
     for (const auto& [max_size, taken] : cases) {
         SCOPED_TRACE(max_size);
-        AnswerIntake intake = take_answer(folder, "SQROOT.SOL", max_size, LineEnds::as_is, folder + "/copy");
+        AnswerIntake intake = take_answer(folder, "SQROOT.SOL", max_size, RepairChoice{}, folder + "/copy");
         EXPECT_EQ(intake.taken, taken) << intake.refusal;
         EXPECT_EQ(intake.failure, "");
         const std::string copy = taken_copy(folder);
@@ -90,17 +235,27 @@ TEST(AnswerIntake, SizeLimitHoldsAtItsEdgesAndAtTheLargestNumber) {
     // A file that reads longer than its size says (a /proc file says 0) is
     // still held to the limit while it is read.
     for (std::uintmax_t max_size : {largest_max_size, UINTMAX_MAX}) {
-        AnswerIntake intake = take_answer("/proc/self", "status", max_size, LineEnds::as_is, folder + "/copy");
+        AnswerIntake intake = take_answer("/proc/self", "status", max_size, RepairChoice{}, folder + "/copy");
         ASSERT_TRUE(intake.taken) << intake.refusal;
         const std::string copy = taken_copy(folder);
         EXPECT_TRUE(copy.starts_with("Name:")) << copy;
     }
-    EXPECT_FALSE(take_answer("/proc/self", "status", 3, LineEnds::as_is, folder + "/copy").taken);
+    EXPECT_FALSE(take_answer("/proc/self", "status", 3, RepairChoice{}, folder + "/copy").taken);
 }
 
 // The copy is made block by block: a CR LF split between two blocks is still
 // one line end, an LF at the start of a block after another byte is lone,
 // and a sparse answer's copy is as long and as sparse as the answer.
+// The CR LF repair written out plainly: a CR before each LF without one.
+std::string with_crlf_line_ends(const std::string& bytes) {
+    std::string turned;
+    for (size_t k = 0; k < bytes.size(); ++k) {
+        if (bytes[k] == '\n' && (k == 0 || bytes[k - 1] != '\r')) turned += '\r';
+        turned += bytes[k];
+    }
+    return turned;
+}
+
 TEST(AnswerIntake, LineEndsAcrossReadBlocksAndSparseAnswers) {
     const std::string folder = make_scratch_folder();
     constexpr size_t block = 64 * 1024;
@@ -112,11 +267,12 @@ TEST(AnswerIntake, LineEndsAcrossReadBlocksAndSparseAnswers) {
     for (const Case& answer : {Case{filler + "\r\n" + filler + "\r\n", false}, Case{filler + "7\n1\r\n", true},
                                Case{std::string(3 * block, 'x') + "\n", true}}) {
         write_file(folder, "SQROOT.SOL", answer.answer);
-        for (LineEnds line_ends : {LineEnds::as_is, LineEnds::crlf}) {
-            AnswerIntake intake = take_answer(folder, "SQROOT.SOL", largest_max_size, line_ends, folder + "/copy");
+        for (bool crlf : {false, true}) {
+            AnswerIntake intake = take_answer(folder, "SQROOT.SOL", largest_max_size, RepairChoice{false, false, crlf},
+                                              folder + "/copy");
             ASSERT_TRUE(intake.taken) << intake.refusal;
-            EXPECT_EQ(intake.had_lone_line_feed, answer.lone);
-            EXPECT_EQ(taken_copy(folder), line_ends == LineEnds::crlf ? with_crlf_line_ends(answer.answer) : answer.answer);
+            EXPECT_EQ(intake.form.lone_line_feed, answer.lone);
+            EXPECT_EQ(taken_copy(folder), crlf ? with_crlf_line_ends(answer.answer) : answer.answer);
         }
     }
     const std::string sparse = folder + "/SPARSE.SOL";
@@ -125,13 +281,13 @@ TEST(AnswerIntake, LineEndsAcrossReadBlocksAndSparseAnswers) {
         out << "1.414\n";
     }
     std::filesystem::resize_file(sparse, 512u << 20);
-    AnswerIntake intake = take_answer(folder, "SPARSE.SOL", largest_max_size, LineEnds::crlf, folder + "/copy");
+    AnswerIntake intake = take_answer(folder, "SPARSE.SOL", largest_max_size, RepairChoice{false, false, true}, folder + "/copy");
     ASSERT_TRUE(intake.taken) << intake.refusal;
     struct stat copy_status;
     ASSERT_EQ(stat((folder + "/copy").c_str(), &copy_status), 0);
     EXPECT_EQ(copy_status.st_size, (512 << 20) + 1);
     EXPECT_LT(copy_status.st_blocks * 512, 1 << 20) << "the holes were written out";
-    EXPECT_FALSE(take_answer(folder, "SPARSE.SOL", (512u << 20) - 1, LineEnds::as_is, folder + "/copy2").taken);
+    EXPECT_FALSE(take_answer(folder, "SPARSE.SOL", (512u << 20) - 1, RepairChoice{}, folder + "/copy2").taken);
 }
 
 TEST(Table, EmptyCellsShowAsDashesAndNotesAreJoined) {
