@@ -44,8 +44,6 @@ struct ReferenceSlot {
     std::vector<ReferenceProblem> more;  // found across files and in the dry run, after the file's own
 };
 
-constexpr size_t head_room = 61;
-
 // A judging program that could not be started at all (no pipe, no process,
 // not executable): jury's own failure, which ends the check with exit 2.
 struct ProgramCannotStart {
@@ -64,13 +62,13 @@ ProgramEnd run_judging_program(const fs::path& program, const ScratchFolder& scr
 
 // The next line of root_solver's SQROOT.SOL against the next answer line of
 // SQROOT.ORI as copied: bytes up to CR, then its LF. Byte by byte, so that a
-// line of any length costs no memory; the start of the solver's line is kept
-// for the message.
+// line of any length costs no memory; the bytes around the first difference
+// are kept for the message, from each line.
 struct LineComparison {
     bool both_present = false;
     bool equal = true;
     uint64_t first_difference = 0;  // 1-based character
-    std::string solver_head;
+    LineExcerpt solver, answer;
 };
 
 LineComparison compare_next_line(std::streambuf& solver, std::streambuf& answers) {
@@ -84,7 +82,6 @@ LineComparison compare_next_line(std::streambuf& solver, std::streambuf& answers
         if (!solver_ended) {
             solver_byte = solver.sbumpc();
             solver_ended = solver_byte == traits::eof() || solver_byte == '\r';
-            if (!solver_ended && comparison.solver_head.size() < head_room) comparison.solver_head += static_cast<char>(solver_byte);
         }
         if (!answer_ended) {
             answer_byte = answers.sbumpc();
@@ -94,6 +91,13 @@ LineComparison compare_next_line(std::streambuf& solver, std::streambuf& answers
         if (!same && comparison.equal) {
             comparison.equal = false;
             comparison.first_difference = position;
+        }
+        if (comparison.equal) {
+            if (!solver_ended) comparison.solver.add_before(static_cast<char>(solver_byte));
+            if (!answer_ended) comparison.answer.add_before(static_cast<char>(answer_byte));
+        } else {
+            if (!solver_ended) comparison.solver.add_after(static_cast<char>(solver_byte));
+            if (!answer_ended) comparison.answer.add_after(static_cast<char>(answer_byte));
         }
         if (solver_ended && answer_ended) break;
     }
@@ -150,8 +154,8 @@ void compare_with_solver(ReferenceSlot& reference, const ReferenceSlot& data, co
         reference.more.push_back({reference.shown, facts.answer_lines[test - 1],
                                   "відповідь тесту " + std::to_string(test) +
                                       " не збігається з рядком, який пише root_solver (перша відмінність у символі " +
-                                      std::to_string(comparison.first_difference) + "): root_solver пише «" +
-                                      printable(comparison.solver_head, head_room - 1) + "»"});
+                                      std::to_string(comparison.first_difference) + "): у файлі " +
+                                      comparison.answer.quoted() + ", а root_solver пише " + comparison.solver.quoted()});
     }
 }
 

@@ -13,6 +13,7 @@
 #include "least_time.h"
 #include "reference_reading.h"
 #include "run_time_errors.h"
+#include "saved_form.h"
 
 namespace fs = std::filesystem;
 
@@ -24,6 +25,10 @@ constexpr int most_tests = 20;
 struct Finding {
     uint64_t offset;
     std::string message;
+    // A message that names another place of the file: its text is message,
+    // that place's line, then after_line.
+    uint64_t mentioned_offset = UINT64_MAX;
+    std::string after_line;
 };
 
 struct Reading {
@@ -37,7 +42,10 @@ struct Reading {
     std::ostream* answers = nullptr;     // SQROOT.ORI: where its answer lines go, when wanted
     std::vector<uint64_t> table_offsets;  // DETAILS: each kept table's line, then its rows, table after table
 
-    void note(uint64_t offset, std::string message) { findings.push_back({offset, std::move(message)}); }
+    void note(uint64_t offset, std::string message) { findings.push_back({offset, std::move(message), UINT64_MAX, {}}); }
+    void note_naming_line(uint64_t offset, std::string message, uint64_t mentioned, std::string after_line) {
+        findings.push_back({offset, std::move(message), mentioned, std::move(after_line)});
+    }
 };
 
 std::string stops_with(std::string_view program, int number) {
@@ -58,7 +66,10 @@ Got take_number(Reading& r, NumberRead& number, std::string_view program) {
                                   " бере перші 32 як одне число, а решту — як наступне");
     }
     if (!number.converts) {
-        r.note(number.offset, "«" + number.shown + "» не є числом: " + stops_with(program, 106));
+        // A byte-order mark shows as an escape: it is named for what it is.
+        const bool bom = number.shown.starts_with("\\ufeff");
+        r.note(number.offset, "«" + number.shown + "» не є числом" +
+                                  (bom ? " (на його початку BOM — байти EF BB BF)" : "") + ": " + stops_with(program, 106));
         return Got::not_a_number;
     }
     return Got::number;
@@ -80,9 +91,18 @@ void note_no_count(Reading& r) {
     r.note(no_offset, "у файлі немає кількості тестів (він порожній або містить лише пропуски): програма читає 0 тестів");
 }
 
-void note_file_ended(Reading& r, int64_t test, int64_t count, std::string_view what_follows) {
-    r.note(r.in.offset(), "файл закінчився на тесті " + std::to_string(test) + ", хоча кількість тестів обіцяє " +
-                              std::to_string(count) + ": " + std::string(what_follows));
+// began: some of the test was read before the end.
+void note_file_ended(Reading& r, int64_t test, int64_t count, bool began, std::string_view what_follows) {
+    std::string where;
+    if (began) {
+        where = "посеред тесту " + std::to_string(test) +
+                (test == count ? ", останнього з " + std::to_string(count) + ", які обіцяє кількість тестів"
+                               : " з " + std::to_string(count) + ", які обіцяє кількість тестів");
+    } else {
+        where = (test == 1 ? std::string("перед першим тестом") : "після тесту " + std::to_string(test - 1)) +
+                ", хоча кількість тестів обіцяє " + std::to_string(count);
+    }
+    r.note(r.in.offset(), "файл закінчився " + where + ": " + std::string(what_follows));
 }
 
 void note_text_after_tests(Reading& r) {
@@ -111,7 +131,7 @@ void read_sqroot_data(Reading& r) {
             NumberRead number;
             got = take_number(r, number, program);
             if (got == Got::text_ended) {
-                return note_file_ended(r, test, r.facts.data_count, "root_solver читає відсутні числа як 0");
+                return note_file_ended(r, test, r.facts.data_count, value == 1, "root_solver читає відсутні числа як 0");
             }
             if (value == 0) r.test_offsets.push_back(number.offset);
             if (got == Got::not_a_number) {
@@ -130,13 +150,13 @@ void read_sqroot_data(Reading& r) {
 struct AnswerLine {
     uint64_t length = 0;
     bool well_formed = false;  // digits, a point, digits (none after the point is root_solver's form for D = 0)
-    std::string head;          // its first bytes, for a message
+    uint64_t first_wrong = 0;  // not well formed: the 1-based character where the form breaks (past the end: length + 1)
+    LineExcerpt around_wrong;  // the bytes around it
 };
 
 AnswerLine pass_answer_line(Reading& r) {
     enum class Form { start, whole_part, fraction, wrong } form = Form::start;
     AnswerLine answer;
-    constexpr size_t head_room = 41;
     TextFile& file = r.in.file();
     for (;;) {
         BufferedBytes window = buffered_bytes(file);
@@ -145,7 +165,6 @@ AnswerLine pass_answer_line(Reading& r) {
         for (; i < window.count; ++i) {
             uint8_t byte = window.bytes[i];
             if (byte == carriage_return || byte == end_of_text) break;
-            if (answer.head.size() < head_room) answer.head += static_cast<char>(byte);
             bool digit = byte >= '0' && byte <= '9';
             switch (form) {
                 case Form::start: form = digit ? Form::whole_part : Form::wrong; break;
@@ -153,6 +172,9 @@ AnswerLine pass_answer_line(Reading& r) {
                 case Form::fraction: form = digit ? Form::fraction : Form::wrong; break;
                 case Form::wrong: break;
             }
+            if (form == Form::wrong && answer.first_wrong == 0) answer.first_wrong = answer.length + i + 1;
+            if (answer.first_wrong == 0) answer.around_wrong.add_before(static_cast<char>(byte));
+            else answer.around_wrong.add_after(static_cast<char>(byte));
         }
         if (r.answers) r.answers->write(reinterpret_cast<const char*>(window.bytes), i);
         answer.length += i;
@@ -161,6 +183,7 @@ AnswerLine pass_answer_line(Reading& r) {
     }
     if (r.answers) r.answers->write("\r\n", 2);
     answer.well_formed = form == Form::fraction;
+    if (!answer.well_formed && answer.first_wrong == 0) answer.first_wrong = answer.length + 1;  // it ends too soon
     return answer;
 }
 
@@ -198,7 +221,7 @@ void read_sqroot_reference(Reading& r) {
         NumberRead points;
         got = take_number(r, points, program);
         if (got == Got::text_ended) {
-            return note_file_ended(r, test, count.value, "бракує рядків балів і відповідей");
+            return note_file_ended(r, test, count.value, false, "бракує рядків балів і відповідей");
         }
         if (got == Got::not_a_number) {
             r.facts.checker_stops = true;
@@ -211,6 +234,11 @@ void read_sqroot_reference(Reading& r) {
             return;
         }
         r.facts.points.push_back(static_cast<int16_t>(points.value));
+        if (points.value <= 0) {
+            r.note(points.offset, "бали тесту " + std::to_string(test) + " — " + std::to_string(points.value) +
+                                      (points.value == 0 ? ": root_checker їх приймає, але правильна відповідь цього тесту не дасть жодного бала"
+                                                         : ": root_checker їх приймає й віднімає від суми за правильну відповідь"));
+        }
         // The report adds the points of every test it lists, which it
         // reaches only when there are at most 20.
         if (r.facts.reference_count <= most_tests && !sum_left_range) {
@@ -224,7 +252,7 @@ void read_sqroot_reference(Reading& r) {
         pass_rest_of_number_line(r, program);
 
         if (at_end_of_file(r.in.file())) {
-            return note_file_ended(r, test, count.value, "бракує рядка відповіді");
+            return note_file_ended(r, test, count.value, true, "бракує рядка відповіді");
         }
         uint64_t answer_offset = r.in.offset();
         r.test_offsets.push_back(answer_offset);
@@ -233,8 +261,9 @@ void read_sqroot_reference(Reading& r) {
             r.note(answer_offset, "порожній рядок відповіді тесту " + std::to_string(test) +
                                       ": жоден розв'язок не пройде цей тест");
         } else if (!answer.well_formed) {
-            r.note(answer_offset, "рядок відповіді «" + printable(answer.head) +
-                                      "» не має вигляду «цифри, крапка, цифри», який пише root_solver");
+            r.note(answer_offset, std::string("рядок відповіді не має вигляду «цифри, крапка, цифри», який пише root_solver: ") +
+                                      (answer.first_wrong > answer.length ? "він закінчується" : "вигляд порушено") +
+                                      " на символі " + std::to_string(answer.first_wrong) + ", " + answer.around_wrong.quoted());
         }
         skip_line(r.in.file());
     }
@@ -323,6 +352,7 @@ void read_details_reference(Reading& r) {
     pass_rest_of_number_line(r, program);
 
     bool ended = false;
+    uint64_t ended_offset = no_offset;  // where the file-ended note stands
     for (int test = 1; test <= test_count; ++test) {
         NumberRead header[3];
         uint64_t header_offset = no_offset;
@@ -348,9 +378,18 @@ void read_details_reference(Reading& r) {
                                          std::to_string(static_cast<uint8_t>(header[2].value)));
         }
         if (!ended) pass_rest_of_number_line(r, program);
-        if (ended && !ended_before) {
-            note_file_ended(r, test, test_count, "відсутні тести й рядки details_checker читає як нулі");
+        if (header[2].found && header[2].value == 0) {
+            ++r.facts.header_value_problems;
+            r.note(header[2].offset, "бали тесту " + std::to_string(test) +
+                                         " — 0: details_checker їх приймає, але правильна відповідь цього тесту не дасть жодного бала");
         }
+        if (ended && !ended_before) {
+            note_file_ended(r, test, test_count, header[0].found, "відсутні тести й рядки details_checker читає як нулі");
+            ended_offset = r.findings.back().offset;
+        }
+        // The first problem of the table as details_checker reads it: a
+        // table read otherwise than written has its own least time.
+        uint64_t table_problem = ended ? ended_offset : no_offset;
         DetailsTestRead read;
         read.detail_count = static_cast<uint16_t>(header[0].value);
         read.optimum = static_cast<uint16_t>(header[1].value);
@@ -367,8 +406,9 @@ void read_details_reference(Reading& r) {
         if (kept) r.table_offsets.push_back(header_offset);
         for (int machine = 1; machine <= table->n; ++machine) {
             if (!ended && at_end_of_file(r.in.file())) {
-                note_file_ended(r, test, test_count, "відсутні рядки таблиці details_checker читає як нулі");
+                note_file_ended(r, test, test_count, true, "відсутні рядки таблиці details_checker читає як нулі");
                 ended = true;
+                ended_offset = r.findings.back().offset;
             }
             if (kept) r.table_offsets.push_back(r.in.offset());
             read_time_row(r, *table, machine, ended);
@@ -381,6 +421,9 @@ void read_details_reference(Reading& r) {
                 times.times.insert(times.times.end(), table->time[machine], table->time[machine] + table->n);
             }
         }
+        if (table_problem == no_offset && r.findings.size() > findings_before_rows) {
+            table_problem = r.findings[findings_before_rows].offset;
+        }
         LeastTime least = least_possible_time(*table);
         read.least_time = least.time;
         read.schedule = least.schedule;
@@ -391,10 +434,17 @@ void read_details_reference(Reading& r) {
                 schedule += std::to_string(detail);
             }
             ++r.facts.header_value_problems;
-            r.note(header_offset, "оптимум " + std::to_string(read.optimum) +
-                                      " не є найменшим можливим часом таблиці: найменший час " +
-                                      std::to_string(least.time) + ", його дає " +
-                                      (schedule.empty() ? "порожній розклад (деталей немає)" : "розклад «" + schedule + "»"));
+            const std::string least_text = "найменший час " + std::to_string(least.time) + ", його дає " +
+                                           (schedule.empty() ? "порожній розклад (деталей немає)" : "розклад «" + schedule + "»");
+            if (table_problem == no_offset) {
+                r.note(header_offset, "оптимум " + std::to_string(read.optimum) +
+                                          " не є найменшим можливим часом таблиці: " + least_text);
+            } else {
+                // The cause first: the table is to be mended before the optimum.
+                r.note_naming_line(header_offset, "таблиця цього тесту має проблеми (перша — у рядку ", table_problem,
+                                   "), тож details_checker читає її не так, як записано; для прочитаної таблиці оптимум " +
+                                       std::to_string(read.optimum) + " не є найменшим можливим часом: " + least_text);
+            }
         }
         r.facts.details_tests.push_back(std::move(read));
     }
@@ -511,7 +561,7 @@ void read_details_data(Reading& r) {
     for (int test = 1; test <= count.value; ++test) {
         NumberRead n;
         got = take_data_number(r, n);
-        if (got == Got::text_ended) return note_file_ended(r, test, count.value, "бракує тестів");
+        if (got == Got::text_ended) return note_file_ended(r, test, count.value, false, "бракує тестів");
         if (got == Got::not_a_number) return;
         if (n.value < 0 || n.value > largest_detail_count) {
             return r.note(n.offset, "тест " + std::to_string(test) + ": кількість деталей " + std::to_string(n.value) +
@@ -523,7 +573,7 @@ void read_details_data(Reading& r) {
         if (kept) r.table_offsets.push_back(n.offset);
         std::vector<int32_t> times(static_cast<size_t>(n.value) * static_cast<size_t>(n.value), 0);
         for (int machine = 1; machine <= n.value; ++machine) {
-            if (at_end_of_file(r.in.file())) return note_file_ended(r, test, count.value, "бракує рядків таблиці");
+            if (at_end_of_file(r.in.file())) return note_file_ended(r, test, count.value, true, "бракує рядків таблиці");
             if (kept) r.table_offsets.push_back(r.in.offset());
             if (!read_data_row(r, test, machine, n.value, times)) return;
         }
@@ -547,6 +597,19 @@ void read_content(ReferenceKind kind, Reading& r) {
     }
 }
 
+// How the file was saved, from one more streaming pass over its bytes.
+SavedForm saved_form_of(const fs::path& file) {
+    SavedFormScan scan;
+    std::string failure;
+    OpenReference in = OpenReference::open(file, failure);
+    if (!in.is_open()) return scan.result();
+    for (BufferedBytes window = buffered_bytes(in.file()); window.count != 0; window = buffered_bytes(in.file())) {
+        scan.add(std::string_view(reinterpret_cast<const char*>(window.bytes), window.count));
+        consume_bytes(in.file(), window.count);
+    }
+    return scan.result();
+}
+
 }  // namespace
 
 ReferenceCheck check_reference_file(ReferenceKind kind, const fs::path& file, const std::string& shown_path) {
@@ -557,6 +620,7 @@ ReferenceCheck check_reference_file(ReferenceKind kind, const fs::path& file, co
         check.problems.push_back({shown_path, 0, failure});
         return check;
     }
+    const SavedForm form = saved_form_of(file);
     Reading r{in};
     r.facts.read = true;
     read_content(kind, r);
@@ -566,6 +630,7 @@ ReferenceCheck check_reference_file(ReferenceKind kind, const fs::path& file, co
     offsets.insert(offsets.end(), r.table_offsets.begin(), r.table_offsets.end());
     for (const Finding& finding : r.findings) {
         if (finding.offset != no_offset) offsets.push_back(finding.offset);
+        if (finding.mentioned_offset != no_offset) offsets.push_back(finding.mentioned_offset);
     }
     if (r.count_offset != no_offset) offsets.push_back(r.count_offset);
     std::sort(offsets.begin(), offsets.end());
@@ -579,8 +644,28 @@ ReferenceCheck check_reference_file(ReferenceKind kind, const fs::path& file, co
         return scan.lines[static_cast<size_t>(std::lower_bound(offsets.begin(), offsets.end(), offset) - offsets.begin())];
     };
 
-    for (const LineProblem& problem : scan.problems) check.problems.push_back({shown_path, problem.line, problem.message});
-    for (const Finding& finding : r.findings) check.problems.push_back({shown_path, line_of(finding.offset), finding.message});
+    // UTF-16's line ends are code units, which an editor of bytes misreads:
+    // the file's form is named instead.
+    const bool utf16 = form.form == TextForm::utf16_le || form.form == TextForm::utf16_be;
+    if (utf16) {
+        check.problems.push_back({shown_path, 1, "файл збережено в " + utf16_name(form) +
+                                                     ": програми читають байти й бачать 0 біля кожного символу; "
+                                                     "збережіть його однобайтовим текстом (ASCII)"});
+    }
+    if (form.form == TextForm::utf8_bom) {
+        check.problems.push_back({shown_path, 1, "файл починається з BOM (байти EF BB BF): програми читають їх як "
+                                                 "перші символи файлу"});
+    }
+    for (const LineProblem& problem : scan.problems) {
+        if (!(utf16 && problem.about_line_ends)) check.problems.push_back({shown_path, problem.line, problem.message});
+    }
+    for (const Finding& finding : r.findings) {
+        std::string message = finding.message;
+        if (finding.mentioned_offset != no_offset) {
+            message += std::to_string(std::max<uint64_t>(line_of(finding.mentioned_offset), 1)) + finding.after_line;
+        }
+        check.problems.push_back({shown_path, line_of(finding.offset), std::move(message)});
+    }
     std::stable_sort(check.problems.begin(), check.problems.end(), [](const ReferenceProblem& a, const ReferenceProblem& b) {
         auto key = [](const ReferenceProblem& p) { return p.line == 0 ? std::numeric_limits<uint64_t>::max() : p.line; };
         return key(a) < key(b);

@@ -132,6 +132,23 @@ bool something_at(const fs::path& path) {
     return lstat(path.c_str(), &status) == 0;
 }
 
+void LineExcerpt::add_before(char byte) {
+    if (before_.size() == room) {
+        before_.erase(0, 1);
+        cut_before_ = true;
+    }
+    before_ += byte;
+}
+
+void LineExcerpt::add_after(char byte) {
+    if (after_.size() < room) after_ += byte;
+    else cut_after_ = true;
+}
+
+std::string LineExcerpt::quoted() const {
+    return "«" + std::string(cut_before_ ? "…" : "") + printable(before_ + after_, 2 * room) + (cut_after_ ? "…" : "") + "»";
+}
+
 NumberRead read_number(OpenReference& reference) {
     IntegerToken token = read_integer_token(reference.file());
     NumberRead number;
@@ -248,15 +265,17 @@ LineEndScan scan_line_ends(OpenReference& reference, const std::vector<uint64_t>
         scan.problems.push_back({first_lone_line_feed,
                                  "рядок закінчується самим LF, а не CR LF (таких рядків у файлі: " +
                                      std::to_string(lone_line_feeds) +
-                                     "); програми читають рядок до CR, тож LF для них — звичайний символ"});
+                                     "); програми читають рядок до CR, тож LF для них — звичайний символ",
+                                 true});
     }
     if (lone_carriage_returns > 0) {
         scan.problems.push_back({first_lone_carriage_return,
                                  "рядок закінчується самим CR, без LF (таких рядків у файлі: " +
-                                     std::to_string(lone_carriage_returns) + ")"});
+                                     std::to_string(lone_carriage_returns) + ")",
+                                 true});
     }
     if (line_has_bytes) {
-        scan.problems.push_back({line, "останній рядок не закінчується CR LF"});
+        scan.problems.push_back({line, "останній рядок не закінчується CR LF", true});
     }
     if (text_mark_found && bytes_after_mark) {
         scan.problems.push_back({text_mark_line,

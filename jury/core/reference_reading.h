@@ -64,6 +64,22 @@ bool something_at(const std::filesystem::path& path);
 // bytes of a file shown safely in a message: at most 40 of them.
 inline std::string printable(std::string_view bytes, size_t limit = 40) { return visible_text(bytes, limit); }
 
+// The bytes around one place of a line of any length, gathered as the line
+// streams by: a few before the place and a few from it on, so that a message
+// quotes the place itself and not the line's start.
+class LineExcerpt {
+public:
+    void add_before(char byte);  // a byte before the place
+    void add_after(char byte);   // a byte at the place or after it
+    // Printable and quoted, "…" where the line goes on.
+    std::string quoted() const;
+
+private:
+    static constexpr size_t room = 20;
+    std::string before_, after_;
+    bool cut_before_ = false, cut_after_ = false;
+};
+
 // One number as `read_integer` takes it.
 struct NumberRead {
     bool found = false;      // false: the text ended first (the number reads as 0)
@@ -87,6 +103,7 @@ std::optional<uint64_t> find_more_text(OpenReference& reference);
 struct LineProblem {
     uint64_t line;
     std::string message;
+    bool about_line_ends = false;  // a line end that is not CR LF, as an editor reads bytes
 };
 
 struct LineEndScan {

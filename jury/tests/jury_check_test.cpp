@@ -133,7 +133,13 @@ INSTANTIATE_TEST_SUITE_P(
         PlantedFault{"RowLongerThan255", "DETAILS.ORI", "4,1,7", "4,1,7," + long_tail, 3, "довший за 255"},
         PlantedFault{"TextAfterTheNumber", "SQROOT.DAT", "\r\n2\r\n", "\r\n2 x\r\n", 2, "текст після числа"},
         PlantedFault{"TextAfterTheHeader", "DETAILS.ORI", "2 4 20", "2 4 20 5", 6, "текст після числа"},
-        PlantedFault{"FileEndsBeforeItsTests", "SQROOT.ORI", "3\r\n10", "4\r\n10", 7, "закінчився на тесті 4"},
+        PlantedFault{"FileEndsBeforeItsTests", "SQROOT.ORI", "3\r\n10", "4\r\n10", 7,
+                     "файл закінчився після тесту 3, хоча кількість тестів обіцяє 4"},
+        PlantedFault{"FileEndsInsideItsLastTest", "SQROOT.DAT", "\r\n16384\r\n2\r\n", "\r\n16384\r\n", 6,
+                     "файл закінчився посеред тесту 3, останнього з 3, які обіцяє кількість тестів"},
+        PlantedFault{"ReferenceWithABom", "SQROOT.ORI", "3\r\n10", "\xef\xbb\xbf" "3\r\n10", 1, "файл починається з BOM"},
+        PlantedFault{"TheBomIsNamedInTheNumber", "SQROOT.DAT", "3\r\n2", "\xef\xbb\xbf" "3\r\n2", 1,
+                     "«\\ufeff3» не є числом (на його початку BOM — байти EF BB BF)"},
         PlantedFault{"TokenLongerThan32", "SQROOT.DAT", "\r\n10\r\n", "\r\n000000000000000000000000000000010\r\n", 5,
                      "довше за 32"},
         PlantedFault{"TextAfterTheLastTest", "DETAILS.ORI", "3,4\r\n", "3,4\r\n1 0 0\r\n", 9, "після останнього тесту"},
@@ -151,8 +157,12 @@ INSTANTIATE_TEST_SUITE_P(
         PlantedFault{"CountDiffersFromData", "SQROOT.ORI", "3\r\n10", "2\r\n10", 1, "не дорівнює"},
         PlantedFault{"PointsOutside16Bits", "SQROOT.ORI", "30\r\n", "40000\r\n", 6, "−32768..32767"},
         PlantedFault{"PointsSumOverflows", "SQROOT.ORI", "20\r\n", "32760\r\n", 4, "215"},
+        PlantedFault{"NoPoints", "SQROOT.ORI", "20\r\n", "0\r\n", 4, "бали тесту 2 — 0: root_checker їх приймає"},
+        PlantedFault{"NegativePoints", "SQROOT.ORI", "30\r\n", "-5\r\n", 6, "бали тесту 3 — -5: root_checker їх приймає й віднімає"},
+        PlantedFault{"NoDetailsPoints", "DETAILS.ORI", "2 4 20", "2 4 0", 6, "бали тесту 2 — 0"},
         PlantedFault{"EmptyAnswer", "SQROOT.ORI", "1.414", "", 3, "порожній рядок відповіді"},
-        PlantedFault{"AnswerNotDigitsPointDigits", "SQROOT.ORI", "128.00", "128,00", 7, "не має вигляду"},
+        PlantedFault{"AnswerNotDigitsPointDigits", "SQROOT.ORI", "128.00", "128,00", 7,
+                     "не має вигляду «цифри, крапка, цифри», який пише root_solver: вигляд порушено на символі 4, «128,00»"},
         // DETAILS.ORI.
         PlantedFault{"WrongOptimum", "DETAILS.ORI", "2 4 20", "2 3 20", 6, "оптимум 3 не є найменшим можливим часом таблиці: найменший час 4, його дає розклад «1 2»"},
         PlantedFault{"WrongOptimumOfNoDetails", "DETAILS.ORI", "2 4 20\r\n1,5\r\n3,4\r\n", "0 4 20\r\n", 6,
@@ -357,6 +367,90 @@ TEST(JuryCheck, ProblemsComeInTheOrderOfTheFile) {
     }
     EXPECT_TRUE(std::is_sorted(lines.begin(), lines.end())) << run.standard_output;
     EXPECT_GE(lines.size(), 3u) << run.standard_output;
+}
+
+// --- files as people save them ------------------------------------------------
+
+// Notepad's "Unicode": UTF-16 LE with the mark FF FE, CR LF line ends.
+std::string notepad_unicode(const std::string& text) {
+    std::string bytes = "\xff\xfe";
+    for (char c : text) bytes += std::string{c, '\0'};
+    return bytes;
+}
+
+TEST(JuryCheck, AReferenceInUtf16IsNamedSoAndNotAsLoneLineEnds) {
+    const std::string folder = make_scratch_folder();
+    write_file(folder, "DETAILS.ORI", notepad_unicode(good_details));
+    JuryRun run = run_program(JURY_PATH, {"check"}, folder);
+    EXPECT_EQ(run.exit_code, 1);
+    EXPECT_TRUE(run.standard_output.starts_with("DETAILS.ORI:1: файл збережено в UTF-16 (LE, з BOM): програми читають "
+                                                "байти"))
+        << run.standard_output;
+    EXPECT_EQ(run.standard_output.find("самим LF"), std::string::npos) << run.standard_output;
+    EXPECT_EQ(run.standard_output.find("самим CR"), std::string::npos) << run.standard_output;
+    expect_clean_lines(run.standard_output);
+}
+
+TEST(JuryCheck, ReferenceNamesInAnotherCaseAreTakenWithANoteAndLongerOnesOnlyNamed) {
+    const std::string folder = make_scratch_folder();
+    write_file(folder, "sqroot.dat", good_data);
+    write_file(folder, "Sqroot.Ori", good_answers);
+    write_file(folder, "DETAILS.ORI.txt", good_details);
+    JuryRun run = run_program(JURY_PATH, {"check"}, folder);
+    EXPECT_EQ(run.exit_code, 0) << run.standard_output << run.standard_error;
+    EXPECT_EQ(run.standard_output, "");
+    EXPECT_NE(run.standard_error.find("sqroot.dat: взято файл «sqroot.dat»: файлу SQROOT.DAT немає, а ця назва "
+                                      "відрізняється від нього лише регістром літер\n"),
+              std::string::npos)
+        << run.standard_error;
+    EXPECT_NE(run.standard_error.find("Sqroot.Ori: взято файл «Sqroot.Ori»"), std::string::npos) << run.standard_error;
+    EXPECT_NE(run.standard_error.find("DETAILS.ORI: немає файлу DETAILS.ORI; файл «DETAILS.ORI.txt» має довшу назву, "
+                                      "його не взято"),
+              std::string::npos)
+        << run.standard_error;
+
+    // Two names in other cases: neither is taken, both are named.
+    const std::string two = make_scratch_folder();
+    write_file(two, "details.ori", good_details);
+    write_file(two, "Details.Ori", good_details);
+    run = run_program(JURY_PATH, {"check"}, two);
+    EXPECT_EQ(run.exit_code, 2);
+    EXPECT_NE(run.standard_error.find("файли «Details.Ori», «details.ori» відрізняються від цієї назви лише регістром "
+                                      "літер, і з кількох жоден не взято"),
+              std::string::npos)
+        << run.standard_error;
+}
+
+// A wrong digit deep in a long line is quoted around itself.
+TEST(JuryCheck, AWrongCharacterIsQuotedAroundTheDifference) {
+    const std::string folder = make_scratch_folder();
+    write_file(folder, "SQROOT.DAT", "1\r\n4\r\n3000\r\n");
+    std::string answer = "2." + std::string(3000, '0');
+    answer[2500] = '1';
+    write_file(folder, "SQROOT.ORI", "1\r\n10\r\n" + answer + "\r\n");
+    JuryRun run = run_program(JURY_PATH, {"check"}, folder);
+    EXPECT_EQ(run.exit_code, 1);
+    const std::string zeros(20, '0');
+    EXPECT_NE(run.standard_output.find("SQROOT.ORI:3: відповідь тесту 1 не збігається з рядком, який пише root_solver "
+                                       "(перша відмінність у символі 2501): у файлі «…" + zeros + "1" +
+                                       zeros.substr(1) + "…», а root_solver пише «…" + zeros + zeros + "…»\n"),
+              std::string::npos)
+        << run.standard_output;
+}
+
+// The cause before its consequence: an optimum is only as right as the
+// table it is read with.
+TEST(JuryCheck, AnOptimumOfATableWithProblemsNamesTheTablesFirstProblem) {
+    const std::string folder = make_scratch_folder();
+    write_file(folder, "DETAILS.ORI", replaced(good_details, "3,4\r\n", "3\r\n"));
+    JuryRun run = run_program(JURY_PATH, {"check"}, folder);
+    EXPECT_EQ(run.exit_code, 1);
+    EXPECT_TRUE(run.standard_output.starts_with(
+        "DETAILS.ORI:6: таблиця цього тесту має проблеми (перша — у рядку 8), тож details_checker читає її не так, "
+        "як записано; для прочитаної таблиці оптимум 4 не є найменшим можливим часом: найменший час 1, його дає "
+        "розклад «1 2»\n"
+        "DETAILS.ORI:8: у рядку 1 з 2 чисел: решту details_checker читає як 0\n"))
+        << run.standard_output;
 }
 
 }  // namespace

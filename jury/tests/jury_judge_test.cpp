@@ -115,7 +115,7 @@ std::string joined(const std::vector<std::string>& notes) {
 // --- random answers ------------------------------------------------------
 
 const std::vector<std::string> sqroot_answers = {"1.414", "1.732", "2.236", "0.", "255.998", "10.000"};
-const std::vector<int> sqroot_points = {10, 20, 5, 0, 40, 25};
+const std::vector<int> sqroot_points = {10, 20, 5, 5, 35, 25};
 
 std::string sqroot_reference() {
     std::string text = std::to_string(sqroot_answers.size()) + "\r\n";
@@ -655,7 +655,7 @@ TEST(Results, CsvAndJsonHaveTheirShapeAndKeepTheOrderOfTheFolders) {
     ASSERT_EQ(lines.size(), names.size() + 1);
     EXPECT_EQ(lines[0], "contestant,test 1,test 2,test 3,test 4,test 5,test 6,total,notes");
     EXPECT_EQ(lines[1], "p0,10,0,,,,,10,B тесті 2 є зайві знаки; Файл несподівано закінчився.");
-    EXPECT_EQ(lines[6], "\"comma, \"\"quoted\"\"\",10,20,5,0,40,25,100,");
+    EXPECT_EQ(lines[6], "\"comma, \"\"quoted\"\"\",10,20,5,5,35,25,100,");
     EXPECT_EQ(csv.substr(csv.size() - 2), "\r\n");
 
     const json results = read_json(work, "r.json");
