@@ -359,7 +359,7 @@ int main(int argc, char** argv) {
     solve->add_option("ЗАДАЧА", solve_task, "задача: sqroot, details або abc")
         ->required()
         ->type_name("")
-        ->check(one_of(task_names, "а задача", LetterCase::any));
+        ->transform(one_of(task_names, "а задача", LetterCase::any));
     CLI::Option* solve_folder_given =
         solve->add_option("ТЕКА", solve_folder, "тека з еталонними файлами (типово поточна)")->type_name("");
 
@@ -385,7 +385,7 @@ int main(int argc, char** argv) {
     judge->add_option("ЗАДАЧА", judge_task, "задача: sqroot, details або abc")
         ->required()
         ->type_name("")
-        ->check(one_of(task_names, "а задача", LetterCase::any));
+        ->transform(one_of(task_names, "а задача", LetterCase::any));
     judge->add_option("ЕТАЛОННА_ТЕКА", reference_folder, "тека з еталонним файлом задачі")->required()->type_name("");
     judge->add_option("ТЕКА_УЧАСНИКА", contestant_folders, "теки учасників")->required()->type_name("");
     judge->add_option("--line-ends", line_ends, "as-is (типово): як надіслано; crlf: самотній LF копії стає CR LF")

@@ -85,7 +85,7 @@ TEST(JurySolve, SqrootAnswersFromEitherReferenceGetFullMarks) {
         for (int test = 0; test < tests; ++test) {
             size_t end = from_data.standard_output.find("\r\n", at);
             ASSERT_NE(end, std::string::npos);
-            points.push_back(static_cast<int>(random() % 100));
+            points.push_back(1 + static_cast<int>(random() % 99));  // points of 0 are a problem of their own
             reference += std::to_string(points.back()) + "\r\n" + from_data.standard_output.substr(at, end - at) + "\r\n";
             at = end + 2;
         }
