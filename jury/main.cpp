@@ -356,7 +356,7 @@ int main(int argc, char** argv) {
     SolveOptions solve_options;
     std::string solve_folder, solve_task;
     CLI::App* solve = add_command(app, "solve", "вивести правильну відповідь учасника (.SOL)");
-    solve->add_option("ЗАДАЧА", solve_task, "задача: sqroot, details або abc")
+    solve->add_option("ЗАДАЧА", solve_task, "задача: sqroot, details або abc (у будь-якому регістрі)")
         ->required()
         ->type_name("")
         ->transform(one_of(task_names, "а задача", LetterCase::any));
@@ -367,10 +367,10 @@ int main(int argc, char** argv) {
     std::string prepare_task, prepare_folder, points;
     static const std::map<std::string, Task> prepared_task_names = {{"sqroot", Task::sqroot}, {"details", Task::details}};
     CLI::App* prepare = add_command(app, "prepare", "записати еталон журі (.ORI) з тестів і балів");
-    prepare->add_option("ЗАДАЧА", prepare_task, "задача: sqroot або details")
+    prepare->add_option("ЗАДАЧА", prepare_task, "задача: sqroot або details (у будь-якому регістрі)")
         ->required()
         ->type_name("")
-        ->check(one_of(prepared_task_names, "а задача"));
+        ->transform(one_of(prepared_task_names, "а задача", LetterCase::any));
     prepare->add_option("ТЕКА", prepare_folder, "тека з тестами, де буде еталон")->required()->type_name("");
     CLI::Option* points_given =
         prepare->add_option("--points", points, "бали тестів через кому (10,20,30) або одне число для всіх")
@@ -382,7 +382,7 @@ int main(int argc, char** argv) {
     std::vector<std::string> contestant_folders;
     std::string reference_folder, judge_task, line_ends, repair;
     CLI::App* judge = add_command(app, "judge", "перевірити теки учасників і вивести таблицю балів");
-    judge->add_option("ЗАДАЧА", judge_task, "задача: sqroot, details або abc")
+    judge->add_option("ЗАДАЧА", judge_task, "задача: sqroot, details або abc (у будь-якому регістрі)")
         ->required()
         ->type_name("")
         ->transform(one_of(task_names, "а задача", LetterCase::any));

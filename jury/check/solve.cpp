@@ -12,6 +12,7 @@
 #include "reference_checks.h"
 #include "reference_reading.h"
 #include "root_solver_run.h"
+#include "saved_names.h"
 #include "scratch_folder.h"
 
 namespace fs = std::filesystem;
@@ -53,16 +54,27 @@ int solve_from_data(const SolveOptions& options, const fs::path& data) {
     return exit_code;
 }
 
+// The reference file by its name in any case, as jury check finds it; one
+// taken in another case is named on standard error.
+std::optional<fs::path> reference_in(const SolveOptions& options, const fs::path& folder, std::string_view name) {
+    const SavedName saved = find_saved_name(folder, name);
+    if (saved.found == SavedName::Found::none) return std::nullopt;
+    if (saved.found == SavedName::Found::other_case) {
+        std::cerr << "jury solve: " << shown(options, saved.name) << ": "
+                  << other_case_note(saved, name, [](std::string_view text) { return printable(text, 200); }) << '\n';
+    }
+    return folder / saved.name;
+}
+
 int solve_sqroot(const SolveOptions& options, const fs::path& folder) {
-    const fs::path reference = folder / "SQROOT.ORI";
-    if (something_at(reference)) {
+    if (std::optional<fs::path> reference = reference_in(options, folder, "SQROOT.ORI")) {
         // First read as root_checker reads it: a reference it stops on, or
         // one that ends before the tests its count promises, gives the
         // answers only up to there and says where.
-        ReferenceCheck check = check_reference_file(ReferenceKind::sqroot_reference, reference, shown(options, "SQROOT.ORI"));
+        ReferenceCheck check = check_reference_file(ReferenceKind::sqroot_reference, *reference, shown(options, "SQROOT.ORI"));
         if (!check.facts.read) return cannot_solve(shown(options, "SQROOT.ORI") + ": " + check.problems.front().message);
         std::string failure;
-        if (!write_reference_answers(reference, std::cout, failure)) {
+        if (!write_reference_answers(*reference, std::cout, failure)) {
             return cannot_solve(shown(options, "SQROOT.ORI") + ": " + failure);
         }
         const size_t promised = static_cast<size_t>(std::max(check.facts.reference_count, 0));
@@ -79,15 +91,14 @@ int solve_sqroot(const SolveOptions& options, const fs::path& folder) {
         }
         return exit_all_well;
     }
-    const fs::path data = folder / "SQROOT.DAT";
-    if (something_at(data)) return solve_from_data(options, data);
+    if (std::optional<fs::path> data = reference_in(options, folder, "SQROOT.DAT")) return solve_from_data(options, *data);
     return cannot_solve("у теці немає ні SQROOT.ORI, ні SQROOT.DAT");
 }
 
 int solve_details(const SolveOptions& options, const fs::path& folder) {
-    const fs::path reference = folder / "DETAILS.ORI";
-    if (!something_at(reference)) return cannot_solve("у теці немає DETAILS.ORI");
-    ReferenceCheck check = check_reference_file(ReferenceKind::details_reference, reference, shown(options, "DETAILS.ORI"));
+    const std::optional<fs::path> reference = reference_in(options, folder, "DETAILS.ORI");
+    if (!reference) return cannot_solve("у теці немає DETAILS.ORI");
+    ReferenceCheck check = check_reference_file(ReferenceKind::details_reference, *reference, shown(options, "DETAILS.ORI"));
     if (!check.facts.read) return cannot_solve(shown(options, "DETAILS.ORI") + ": " + check.problems.front().message);
     write_details_answers(check.facts.details_tests, std::cout);
     if (!check.facts.details_complete) {

@@ -291,6 +291,13 @@ TEST(SavedFiles, AReferenceInAnotherCaseIsTakenWithANote) {
                                   "відрізняється від нього лише регістром літер\n");
     EXPECT_NE(run.standard_output.find("andriy   10  20  30    60"), std::string::npos) << run.standard_output;
 
+    // jury solve finds it the same way.
+    run = run_program(jury, {"solve", "Details", "reference"}, work);
+    EXPECT_EQ(run.exit_code, 0) << run.standard_error;
+    EXPECT_NE(run.standard_error.find("jury solve: reference/details.ori: взято файл «details.ori»"), std::string::npos)
+        << run.standard_error;
+    EXPECT_EQ(run.standard_output, example("details/room/andriy/DETAILS.SOL"));
+
     write_file(work + "/reference", "DETAILS.ORI.txt", "");
     fs::remove(work + "/reference/details.ori");
     run = run_program(jury, {"judge", "details", "reference", examples + "/details/room/andriy"}, work);
