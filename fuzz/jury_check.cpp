@@ -16,11 +16,19 @@
 // - each DETAILS test's schedule gives each of its n machines a different
 //   detail of 1..n;
 // - for "SQROOT.ORI", write_reference_answers writes one CR LF line per
-//   answer line found, none holding a CR or a 26.
+//   answer line found, none holding a CR or a 26;
+// - the file is found under its name in any case, and never under a name
+//   that goes on after it (which is named instead);
+// - a file given a BOM has a problem at line 1 that names the BOM; one
+//   saved as UTF-16 has one that names UTF-16 and none about lone line ends;
+// - the scan of how a file was saved, and its repair, give the same in any
+//   blocks as in one; the repair is exact: UTF-16 of ASCII bytes gives back
+//   those bytes, a dropped BOM the text after it, and CR LF line ends only
+//   add a CR before each lone LF.
 //
-// The input holds the file's kind and place, the bytes, and optionally a
-// filler put in among them so that what follows it sits just before the
-// edge of the 128 KB read window.
+// The input holds the file's kind and place, the name and form it is saved
+// under, the bytes, and optionally a filler put in among them so that what
+// follows it sits just before the edge of the 128 KB read window.
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -37,6 +45,8 @@
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include "reference_checks.h"
+#include "saved_form.h"
+#include "saved_names.h"
 #include "text_file.h"
 
 namespace fs = std::filesystem;
@@ -114,6 +124,58 @@ void check_lines_in_order(const std::vector<uint64_t>& lines, uint64_t last_line
     }
 }
 
+// The saved form and the repair of bytes fed in blocks of block bytes.
+SavedForm scanned_in_blocks(const std::string& bytes, size_t block) {
+    SavedFormScan scan;
+    for (size_t at = 0; at < bytes.size(); at += block) scan.add(std::string_view(bytes).substr(at, block));
+    return scan.result();
+}
+
+std::string repaired_in_blocks(const std::string& bytes, const SavedForm& form, RepairPlan plan, size_t block) {
+    TextRepair repair(form, plan);
+    std::string text;
+    for (size_t at = 0; at < bytes.size(); at += block) repair.add(std::string_view(bytes).substr(at, block), text);
+    return text;
+}
+
+bool same_form(const SavedForm& a, const SavedForm& b) {
+    return a.form == b.form && a.utf16_bom == b.utf16_bom && a.lone_line_feed == b.lone_line_feed &&
+           a.ascii_only == b.ascii_only && a.whole_units == b.whole_units && a.first_non_ascii == b.first_non_ascii &&
+           a.first_non_ascii_at == b.first_non_ascii_at;
+}
+
+__attribute__((no_sanitize("coverage"), noinline)) std::string without_carriage_returns_before_line_feeds(
+    const std::string& text) {
+    std::string kept;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (!(text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')) kept += text[i];
+    }
+    return kept;
+}
+
+// The repair's rules, for bytes as written and the text they stand for.
+void check_saved_form(const std::string& bytes, const std::string& text, bool bom_added, bool utf16_written,
+                      size_t block) {
+    const SavedForm form = scanned_in_blocks(bytes, bytes.size() + 1);
+    if (!same_form(form, scanned_in_blocks(bytes, block))) fault("the saved form depends on the blocks");
+    const RepairChoice all{true, true, true};
+    for (RepairChoice choice : {RepairChoice{true, true, false}, all}) {
+        const RepairPlan plan = plan_repair(form, choice);
+        const std::string whole = repaired_text(bytes, form, plan);
+        if (repaired_in_blocks(bytes, form, plan, block) != whole) fault("the repair depends on the blocks");
+        if (!choice.crlf && bom_added && whole != text) fault("a BOM not dropped exactly");
+        const bool ascii = std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+        if (!choice.crlf && utf16_written && ascii && whole != text) fault("UTF-16 of ASCII not made its bytes");
+        if (choice.crlf && plan.to_crlf) {
+            if (scanned_in_blocks(whole, block).lone_line_feed) fault("a lone LF left by the CR LF repair");
+            const std::string before_crlf = repaired_text(bytes, form, plan_repair(form, {true, true, false}));
+            if (without_carriage_returns_before_line_feeds(whole) != without_carriage_returns_before_line_feeds(before_crlf)) {
+                fault("the CR LF repair changed more than the line ends");
+            }
+        }
+    }
+}
+
 std::string read_back(const fs::path& file) {
     std::ifstream in(file, std::ios::binary);
     std::ostringstream bytes;
@@ -144,6 +206,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data_bytes, size_t size) {
         case 15: place = nothing; break;
         default: break;
     }
+    enum SavedUnder { exact_name, lower_case, mixed_case, longer_name } saved_name = exact_name;
+    switch (data.ConsumeIntegralInRange<int>(0, 15)) {
+        case 13: saved_name = lower_case; break;
+        case 14: saved_name = mixed_case; break;
+        case 15: saved_name = longer_name; break;
+        default: break;
+    }
+    enum Encoding { as_given, with_bom, utf16_marked, utf16_unmarked } encoding = as_given;
+    switch (data.ConsumeIntegralInRange<int>(0, 15)) {
+        case 13: encoding = with_bom; break;
+        case 14: encoding = utf16_marked; break;
+        case 15: encoding = utf16_unmarked; break;
+        default: break;
+    }
+    const size_t block = data.ConsumeIntegralInRange<size_t>(1, 300);
     const bool padded = data.ConsumeIntegralInRange<int>(0, 7) == 0;
     const size_t short_of_edge = data.ConsumeIntegral<uint8_t>();
     const std::string pattern = data.ConsumeBytesAsString(data.ConsumeIntegralInRange<size_t>(1, 4));
@@ -157,22 +234,50 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data_bytes, size_t size) {
         }
     }
 
-    const fs::path file = scratch / names[kind_index];
+    const std::string text = bytes;
+    if (encoding == with_bom) bytes.insert(0, "\xef\xbb\xbf");
+    if (encoding == utf16_marked || encoding == utf16_unmarked) {
+        std::string units = encoding == utf16_marked ? "\xff\xfe" : "";
+        for (char c : text) units += std::string{c, '\0'};
+        bytes = units;
+    }
+    if (!padded) check_saved_form(bytes, text, encoding == with_bom, encoding == utf16_marked, block);
+
+    std::string name = names[kind_index];
+    if (saved_name == lower_case || saved_name == mixed_case) {
+        for (size_t k = 0; k < name.size(); ++k) {
+            if (saved_name == lower_case || k % 2 == 1) name[k] = static_cast<char>(std::tolower(static_cast<unsigned char>(name[k])));
+        }
+    }
+    if (saved_name == longer_name) name += ".txt";
     std::error_code ignored;
-    fs::remove_all(file, ignored);
+    for (const fs::directory_entry& entry : fs::directory_iterator(scratch)) fs::remove_all(entry.path(), ignored);
+    const fs::path written = scratch / name;
     switch (place) {
         case regular_file: {
-            std::ofstream out(file, std::ios::binary);
+            std::ofstream out(written, std::ios::binary);
             out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
             if (!out) fault("file not written");
             break;
         }
         case fifo:
-            if (mkfifo(file.c_str(), 0600) != 0) fault("no FIFO");
+            if (mkfifo(written.c_str(), 0600) != 0) fault("no FIFO");
             break;
-        case folder: fs::create_directory(file); break;
+        case folder: fs::create_directory(written); break;
         case nothing: break;
     }
+
+    const SavedName found = find_saved_name(scratch, names[kind_index]);
+    if (place == nothing) {
+        if (found.found != SavedName::Found::none) fault("a file found where there is none");
+    } else if (saved_name == longer_name) {
+        if (found.found != SavedName::Found::none) fault("a file taken under a longer name");
+        if (found.longer != std::vector<std::string>{name}) fault("a longer name not named");
+        return 0;
+    } else if (found.found == SavedName::Found::none || found.name != name) {
+        fault("a file in another case not taken: " + name);
+    }
+    const fs::path file = scratch / (found.found == SavedName::Found::none ? std::string(names[kind_index]) : found.name);
 
     const std::string shown = names[kind_index];
     ReferenceCheck check = check_reference_file(kind, file, shown);
@@ -202,6 +307,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data_bytes, size_t size) {
     }
     if (!facts.read) fault("a regular file not read");
     if (read_back(file) != bytes) fault("the file was changed");
+    const auto has_problem = [&](uint64_t line, const std::string& part) {
+        return std::any_of(check.problems.begin(), check.problems.end(), [&](const ReferenceProblem& problem) {
+            return (line == 0 || problem.line == line) && problem.message.find(part) != std::string::npos;
+        });
+    };
+    if (encoding == with_bom && !has_problem(1, "BOM")) fault("a BOM not named");
+    if (encoding == utf16_marked) {
+        if (!has_problem(1, "UTF-16")) fault("UTF-16 not named");
+        for (const char* misnamed : {"самим LF", "самим CR", "не закінчується CR LF"}) {
+            if (has_problem(0, misnamed)) fault(std::string("UTF-16 called ") + misnamed);
+        }
+    }
 
     switch (kind) {
         case ReferenceKind::sqroot_data:

@@ -8,7 +8,6 @@ namespace {
 
 constexpr char32_t carriage_return = 0x0D;
 constexpr char32_t line_feed = 0x0A;
-constexpr char32_t byte_order_mark = 0xFEFF;
 
 bool is_utf16(TextForm form) { return form == TextForm::utf16_le || form == TextForm::utf16_be; }
 
