@@ -185,7 +185,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 // At the limits themselves the reference is written and passes the check:
 // a row of exactly 254 characters with times of 65535, 50 details, a test
-// of no details, a sum of exactly 32767.
+// of no details, a sum of exactly 32767 (points of 0 or less are a problem
+// of their own, which jury check reports).
 TEST(JuryPrepare, InputsAtTheCheckersLimitsAreWrittenAndPassTheCheck) {
     const std::string details = make_scratch_folder();
     // Two tests: the first one of details_data's, then one of no details.
@@ -193,7 +194,7 @@ TEST(JuryPrepare, InputsAtTheCheckersLimitsAreWrittenAndPassTheCheck) {
     data[0] = '2';
     data += "0\r\n";
     write_file(details, "DETAILS.DAT", data);
-    JuryRun run = prepare("/", {"details", details, "--points", "255,0"});
+    JuryRun run = prepare("/", {"details", details, "--points", "255,1"});
     EXPECT_EQ(run.exit_code, 0) << run.standard_output << run.standard_error;
     const std::string reference = read_file(details, "DETAILS.ORI");
     EXPECT_TRUE(reference.starts_with("2\r\n50 1000 255\r\n")) << reference.substr(0, 40);
@@ -201,11 +202,11 @@ TEST(JuryPrepare, InputsAtTheCheckersLimitsAreWrittenAndPassTheCheck) {
     for (int detail = 5; detail < 50; ++detail) longest_row += ",1000";
     ASSERT_EQ(longest_row.size(), 254u);
     EXPECT_NE(reference.find("\r\n" + longest_row + "\r\n"), std::string::npos);
-    EXPECT_TRUE(reference.ends_with("\r\n0 0 0\r\n"));
+    EXPECT_TRUE(reference.ends_with("\r\n0 0 1\r\n"));
 
     const std::string sqroot = make_scratch_folder();
     write_file(sqroot, "SQROOT.DAT", examples_data);
-    run = prepare(sqroot, {"sqroot", ".", "--points", "32000,0,767,-1,1"});
+    run = prepare(sqroot, {"sqroot", ".", "--points", "32000,1,764,1,1"});
     EXPECT_EQ(run.exit_code, 0) << run.standard_output << run.standard_error;
 }
 
