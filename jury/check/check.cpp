@@ -254,7 +254,9 @@ void print_problem(const ReferenceProblem& problem) {
     std::cout << ": " << problem.message << '\n';
 }
 
-int check_reference_folder(const CheckOptions& options, InterruptionWatch& watch) {
+namespace {
+
+int check_folder(const CheckOptions& options, InterruptionWatch& watch) {
     const fs::path folder = options.folder.value_or(fs::path("."));
     if (std::optional<std::string> failure = folder_failure(folder)) {
         std::cerr << "jury check: " << *failure << '\n';
@@ -373,20 +375,31 @@ int check_reference_folder(const CheckOptions& options, InterruptionWatch& watch
     return exit_problems_found;
 }
 
+}  // namespace
+
+// jury's own failures end the check with exit 2 and a line, whichever
+// command runs it.
+int check_reference_folder(const CheckOptions& options, InterruptionWatch& watch) {
+    try {
+        return check_folder(options, watch);
+    } catch (const fs::filesystem_error& failure) {
+        if (std::string_view(failure.what()).find("scratch folder") != std::string_view::npos) {
+            std::cerr << "jury check: не вдалося зробити тимчасову теку в " << printable(failure.path1().string(), 400)
+                      << ": " << system_reason(failure.code().value()) << '\n';
+        } else {
+            std::cerr << "jury check: " << printable(failure.what(), 400) << '\n';
+        }
+    } catch (const ProgramCannotStart& failure) {
+        std::cerr << "jury check: " << failure.message << '\n';
+    }
+    return exit_cannot_work;
+}
+
 int run_check(const CheckOptions& options) {
     // Ctrl-C kills root_solver and the checkers, which run in sessions of
     // their own, and the scratch folders are gone before jury ends.
     InterruptionWatch watch;
-    int exit_code;
-    try {
-        exit_code = check_reference_folder(options, watch);
-    } catch (const fs::filesystem_error& failure) {
-        std::cerr << "jury check: " << printable(failure.what(), 400) << '\n';
-        exit_code = exit_cannot_work;
-    } catch (const ProgramCannotStart& failure) {
-        std::cerr << "jury check: " << failure.message << '\n';
-        exit_code = exit_cannot_work;
-    }
+    const int exit_code = check_reference_folder(options, watch);
     watch.finish_if_interrupted();
     return exit_code;
 }

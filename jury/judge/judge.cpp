@@ -84,15 +84,7 @@ int run_judge(const JudgeOptions& options) {
         // A reference that is wrong gives every right answer a wrong score:
         // nobody is judged with it. The findings are jury check's own lines,
         // a reference taken in another case among them.
-        int checked;
-        try {
-            checked = check_reference_folder(CheckOptions{options.reference_folder, options.task, false}, watch);
-        } catch (const fs::filesystem_error& failure) {
-            // Its scratch folders are the only files the check makes.
-            say_error("не вдалося зробити тимчасову теку в " + shown_path(failure.path1()) + ": " +
-                      system_reason(failure.code().value()));
-            checked = exit_cannot_work;
-        }
+        const int checked = check_reference_folder(CheckOptions{options.reference_folder, options.task, false}, watch);
         watch.finish_if_interrupted();
         if (checked != exit_all_well) {
             say_error(checked == exit_problems_found

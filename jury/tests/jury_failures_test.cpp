@@ -192,11 +192,14 @@ TEST(CheckerStart, ACheckerThatCannotStartIsJurysFailureWhileItsOwnCode127IsAnEx
     const std::string temporary = folder_of(work, "tmp");
     {
         const std::string own_jury = jury_beside(folder_of(work, "exits_127"), {{"root_checker", "exit 127\n"}});
-        JuryRun run = run_program(own_jury, with(arguments, {"--json", "r.json"}), work, {"TMPDIR=" + temporary});
+        // A stand-in checker would not pass the reference check's dry run.
+        JuryRun run = run_program(own_jury, with(arguments, {"--json", "r.json", "--skip-reference-check"}), work,
+                                  {"TMPDIR=" + temporary});
         EXPECT_EQ(run.exit_code, 1) << run.standard_error;
         const json rows = json::parse(read_file(work, "r.json"));
         ASSERT_EQ(rows.size(), 2u);
-        EXPECT_EQ(rows[0].at("notes"), json::parse(R"(["програма завершилася з кодом 127"])"));
+        EXPECT_EQ(rows[0].at("notes"), json({"еталон не перевірено перед перевіркою (--skip-reference-check)",
+                                             "програма завершилася з кодом 127"}));
     }
     const std::string bad_interpreter = folder_of(work, "bad_interpreter");
     jury_beside(bad_interpreter, {});
@@ -254,7 +257,7 @@ TEST(LeftProcesses, NoProcessAStandInCheckerLeavesOutlivesTheRun) {
         write_file(work, "pids", "");
         const std::string own_jury = jury_beside(work, {{"root_checker", checker.script + "echo ended >&2\n"}});
         const int contestants = 3;
-        JuryRun run = run_program(own_jury, with(sqroot_room(work, contestants), {"--jobs", "2"}), work,
+        JuryRun run = run_program(own_jury, with(sqroot_room(work, contestants), {"--jobs", "2", "--skip-reference-check"}), work,
                                   {"PIDS=" + pids});
         EXPECT_EQ(run.exit_code, 1) << run.standard_error;
         std::istringstream listed(read_file(work, "pids"));
@@ -276,7 +279,7 @@ TEST(SolveSqroot, AReferenceTheCheckerCannotReadIsExitTwoAtItsLineAndZeroTestsAn
     };
     const std::vector<Case> cases = {
         {"SQROOT.ORI", "2\r\n10\r\n1.414\r\nten\r\n1.732\r\n", 2, "1.414\r\n", "SQROOT.ORI:4: «ten» не є числом"},
-        {"SQROOT.ORI", "3\r\n", 2, "", "SQROOT.ORI:1: файл закінчився на тесті 1"},
+        {"SQROOT.ORI", "3\r\n", 2, "", "SQROOT.ORI:1: файл закінчився перед першим тестом"},
         {"SQROOT.ORI", "many\r\n", 2, "", "SQROOT.ORI:1: «many» не є числом"},
         {"SQROOT.ORI", "0\r\n", 0, "", ""},
         {"SQROOT.DAT", "0\r\n", 0, "", ""},
@@ -305,7 +308,7 @@ TEST(Notes, AreCutToAFewHundredCharactersWhileTheJsonKeepsTheWholeConsoleText) {
     const std::string own_jury = jury_beside(
         work, {{"root_checker", "head -c 1000000 /dev/zero | tr '\\0' x >&2\nprintf '\\r\\n' >&2\n"
                                 "seq 1 1000 | sed 's/$/\\r/' >&2\n"}});
-    JuryRun run = run_program(own_jury, with(sqroot_room(work, 1), {"--json", "r.json"}), work);
+    JuryRun run = run_program(own_jury, with(sqroot_room(work, 1), {"--json", "r.json", "--skip-reference-check"}), work);
     EXPECT_EQ(run.exit_code, 1) << run.standard_error;
     const size_t table_line = run.standard_output.find('\n') + 1;
     const std::string row = run.standard_output.substr(table_line);
