@@ -1,8 +1,13 @@
 // The scan reads every byte three ways at once (as bytes, as UTF-16 with the
 // low byte first, and with the high byte first), since which of them the file
 // is may only be known at its end: UTF-16 without a mark is known by a 0 in
-// every other byte.
+// every other byte. Once the file cannot be UTF-16 (no mark, and bytes that
+// are not 0 at both even and odd places, which most files show in their
+// first bytes) only its lone LFs are looked for, a block at a time; the first
+// three bytes are always looked at one by one, for the marks.
 #include "saved_form.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -23,9 +28,15 @@ void SavedFormScan::Units::add(char32_t unit, uint64_t position) {
     }
 }
 
+bool SavedFormScan::may_be_utf16() const {
+    return size_ < 3 || (first_[0] == 0xFF && first_[1] == 0xFE) || (first_[0] == 0xFE && first_[1] == 0xFF) ||
+           zero_at_even_ || zero_at_odd_;
+}
+
 void SavedFormScan::add(std::string_view block) {
-    for (char c : block) {
-        const auto byte = static_cast<unsigned char>(c);
+    size_t k = 0;
+    for (; k < block.size() && may_be_utf16(); ++k) {
+        const auto byte = static_cast<unsigned char>(block[k]);
         const uint64_t at = size_++;
         if (at < 3) first_[at] = byte;
         if (byte != 0) {
@@ -47,6 +58,18 @@ void SavedFormScan::add(std::string_view block) {
         if (!(unit_index == 0 && little_marked)) little_endian_.add(little, unit_index + (little_marked ? 0 : 1));
         if (!(unit_index == 0 && big_marked)) big_endian_.add(big, unit_index + (big_marked ? 0 : 1));
     }
+    if (k == block.size()) return;
+    const std::string_view rest = block.substr(k);
+    if (!bytes_.lone_line_feed) {
+        for (size_t at = rest.find('\n'); at != std::string_view::npos; at = rest.find('\n', at + 1)) {
+            if (!(at == 0 ? bytes_.previous_carriage_return : rest[at - 1] == '\r')) {
+                bytes_.lone_line_feed = true;
+                break;
+            }
+        }
+    }
+    bytes_.previous_carriage_return = rest.back() == '\r';
+    size_ += rest.size();
 }
 
 SavedForm SavedFormScan::result() const {
@@ -93,6 +116,7 @@ void TextRepair::put(char byte, std::string& out) {
 }
 
 void TextRepair::add(std::string_view block, std::string& out) {
+    if (!plan_.from_utf16) return add_bytes(block, out);
     for (char c : block) {
         const uint64_t at = seen_++;
         if (plan_.drop_bom && at < 3) continue;
@@ -110,6 +134,25 @@ void TextRepair::add(std::string_view block, std::string& out) {
         put(static_cast<char>(form_.form == TextForm::utf16_le ? pending_ : byte), out);
         pending_ = -1;
     }
+}
+
+// Byte text a block at a time: the BOM left out, a CR put before each lone LF.
+void TextRepair::add_bytes(std::string_view block, std::string& out) {
+    const size_t skipped = plan_.drop_bom && seen_ < 3 ? std::min<size_t>(block.size(), 3 - seen_) : 0;
+    seen_ += block.size();
+    const std::string_view rest = block.substr(skipped);
+    if (rest.empty()) return;
+    size_t start = 0;
+    if (plan_.to_crlf) {
+        for (size_t at = rest.find('\n'); at != std::string_view::npos; at = rest.find('\n', at + 1)) {
+            if (at == 0 ? previous_carriage_return_ : rest[at - 1] == '\r') continue;
+            out.append(rest.substr(start, at - start));
+            out += '\r';
+            start = at;
+        }
+    }
+    out.append(rest.substr(start));
+    previous_carriage_return_ = rest.back() == '\r';
 }
 
 std::string repaired_text(std::string_view bytes, const SavedForm& form, RepairPlan plan) {

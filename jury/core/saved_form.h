@@ -52,6 +52,7 @@ private:
         uint64_t first_non_ascii_at = 0;
         void add(char32_t unit, uint64_t position);
     };
+    bool may_be_utf16() const;
     uint64_t size_ = 0;
     unsigned char first_[3] = {};
     bool zero_at_even_ = true, zero_at_odd_ = true, some_not_zero_ = false;
@@ -86,6 +87,7 @@ public:
 
 private:
     void put(char byte, std::string& out);
+    void add_bytes(std::string_view block, std::string& out);
     SavedForm form_;
     RepairPlan plan_;
     uint64_t seen_ = 0;  // bytes of the file so far
