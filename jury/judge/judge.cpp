@@ -14,7 +14,6 @@
 #include "judging.h"
 #include "output_file.h"
 #include "room_folders.h"
-#include "system_reason.h"
 #include "tasks.h"
 
 namespace fs = std::filesystem;
