@@ -252,7 +252,7 @@ TEST(JuryContest, ReferenceProblemsStopBeforeJudgingUnlessSkipped) {
     const std::string work = make_scratch_folder();
     const std::string contest = folder_of(work, "contest");
     // The optimum 9 is not the least possible time of the table.
-    write_file(folder_of(contest, "details"), "DETAILS.ORI", "1\r\n2 9 10\r\n1 5\r\n5 1\r\n");
+    write_file(folder_of(contest, "details"), "DETAILS.ORI", "1\r\n2 9 10\r\n1,5\r\n5,1\r\n");
     write_file(folder_of(contest + "/room", "anna"), "DETAILS.SOL", "1 2\r\n");
     JuryRun stopped = run_program(jury, {"contest", contest, "--csv", "s.csv"}, work);
     EXPECT_EQ(stopped.exit_code, 1) << stopped.standard_error;

@@ -72,9 +72,9 @@ struct TaskCase {
 };
 
 const TaskCase tasks[] = {
-    {"sqroot", "sqroot/reference", "SQROOT.SOL", "sqroot/room/andriy/SQROOT.SOL", 100},
-    {"details", "details/reference", "DETAILS.SOL", "details/room/andriy/DETAILS.SOL", 60},
-    {"abc", "abc", "ABC.SOL", "abc/room/accepted/ABC.SOL", 1},
+    {"sqroot", "contest/sqroot", "SQROOT.SOL", "contest/room/andriy/SQROOT.SOL", 100},
+    {"details", "contest/details", "DETAILS.SOL", "contest/room/andriy/DETAILS.SOL", 60},
+    {"abc", "contest/abc", "ABC.SOL", "contest/room/accepted/ABC.SOL", 1},
 };
 
 // As submitted, each is judged as its bytes are and named for what it is;
@@ -141,7 +141,7 @@ TEST(SavedFiles, Utf16AndBomAndLfAnswersAreNamedAndRepairedOnRequest) {
 TEST(SavedFiles, Utf16ThatIsNotAllAsciiIsLeftAsItIs) {
     const std::string work = make_scratch_folder();
     write_file(folder_of(work, "ivan"), "SQROOT.SOL", notepad_unicode("1.414\r\n") + std::string("\x56\x04\r\0\n\0", 6));
-    JuryRun run = run_program(jury, {"judge", "sqroot", examples + "/sqroot/reference", work + "/ivan", "--repair",
+    JuryRun run = run_program(jury, {"judge", "sqroot", examples + "/contest/sqroot", work + "/ivan", "--repair",
                                      "utf16", "--json", "r.json"},
                               work);
     EXPECT_EQ(run.exit_code, 0) << run.standard_error;
@@ -192,7 +192,7 @@ TEST(SavedFiles, AnswerNamesInAnyCaseAreTakenAndLongerNamesOnlyNamed) {
 // abc_checker asks for no alphabet; the jury is told, the verdict stays.
 TEST(SavedFiles, AbcLettersOtherThanSmallABCAreNotedAndTheVerdictKept) {
     const std::string work = make_scratch_folder();
-    std::string right = example("abc/room/accepted/ABC.SOL");
+    std::string right = example("contest/room/accepted/ABC.SOL");
     std::string capitals = right;
     for (char& c : capitals) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     std::string with_d = right;
@@ -216,9 +216,9 @@ TEST(SavedFiles, AbcLettersOtherThanSmallABCAreNotedAndTheVerdictKept) {
 
 TEST(SavedFiles, EqualFolderNamesAreToldApartAndTheSameFolderIsJudgedOnce) {
     const std::string work = make_scratch_folder();
-    const std::string right = example("sqroot/room/andriy/SQROOT.SOL");
+    const std::string right = example("contest/room/andriy/SQROOT.SOL");
     for (const char* folder : {"r1/ada", "r2/ada", "r1/bob"}) write_file(folder_of(work, folder), "SQROOT.SOL", right);
-    JuryRun run = run_program(jury, {"judge", "Sqroot", examples + "/sqroot/reference", "r1/ada", "r2/ada/", "r1/bob",
+    JuryRun run = run_program(jury, {"judge", "Sqroot", examples + "/contest/sqroot", "r1/ada", "r2/ada/", "r1/bob",
                                      "./r1/ada", "--csv", "r.csv", "--json", "r.json"},
                               work);
     EXPECT_EQ(run.exit_code, 0) << run.standard_error;
@@ -245,10 +245,10 @@ TEST(SavedFiles, TheReferenceIsCheckedBeforeAnyoneIsJudged) {
         std::string reference;
         const char* says;
     } cases[] = {
-        {"an LF reference", "sqroot", "SQROOT.ORI", without_carriage_returns(example("sqroot/reference/SQROOT.ORI")),
+        {"an LF reference", "sqroot", "SQROOT.ORI", without_carriage_returns(example("contest/sqroot/SQROOT.ORI")),
          "SQROOT.ORI:1: рядок закінчується самим LF"},
         {"a raised optimum", "details", "DETAILS.ORI", [] {
-             std::string text = example("details/reference/DETAILS.ORI");
+             std::string text = example("contest/details/DETAILS.ORI");
              text.replace(text.find("3 2 10"), 6, "3 3 10");
              return text;
          }(),
@@ -259,7 +259,7 @@ TEST(SavedFiles, TheReferenceIsCheckedBeforeAnyoneIsJudged) {
         const std::string work = make_scratch_folder();
         const std::string reference = folder_of(work, "reference");
         write_file(reference, c.reference_file, c.reference);
-        const std::string task_room = examples + "/" + c.task + "/room/";
+        const std::string task_room = examples + "/contest/room/";
         const std::vector<std::string> judged = {"judge", c.task, "reference", task_room + "andriy", task_room + "sample",
                                                  "--csv", "r.csv", "--json", "r.json"};
         JuryRun run = run_program(jury, judged, work);
@@ -284,8 +284,8 @@ TEST(SavedFiles, TheReferenceIsCheckedBeforeAnyoneIsJudged) {
 // A reference saved under a name in another case is judged with, and named.
 TEST(SavedFiles, AReferenceInAnotherCaseIsTakenWithANote) {
     const std::string work = make_scratch_folder();
-    write_file(folder_of(work, "reference"), "details.ori", example("details/reference/DETAILS.ORI"));
-    JuryRun run = run_program(jury, {"judge", "DETAILS", "reference", examples + "/details/room/andriy"}, work);
+    write_file(folder_of(work, "reference"), "details.ori", example("contest/details/DETAILS.ORI"));
+    JuryRun run = run_program(jury, {"judge", "DETAILS", "reference", examples + "/contest/room/andriy"}, work);
     EXPECT_EQ(run.exit_code, 0) << run.standard_error;
     EXPECT_EQ(run.standard_error, "reference/details.ori: взято файл «details.ori»: файлу DETAILS.ORI немає, а ця назва "
                                   "відрізняється від нього лише регістром літер\n");
@@ -296,11 +296,11 @@ TEST(SavedFiles, AReferenceInAnotherCaseIsTakenWithANote) {
     EXPECT_EQ(run.exit_code, 0) << run.standard_error;
     EXPECT_NE(run.standard_error.find("jury solve: reference/details.ori: взято файл «details.ori»"), std::string::npos)
         << run.standard_error;
-    EXPECT_EQ(run.standard_output, example("details/room/andriy/DETAILS.SOL"));
+    EXPECT_EQ(run.standard_output, example("contest/room/andriy/DETAILS.SOL"));
 
     write_file(work + "/reference", "DETAILS.ORI.txt", "");
     fs::remove(work + "/reference/details.ori");
-    run = run_program(jury, {"judge", "details", "reference", examples + "/details/room/andriy"}, work);
+    run = run_program(jury, {"judge", "details", "reference", examples + "/contest/room/andriy"}, work);
     EXPECT_EQ(run.exit_code, 2);
     EXPECT_EQ(run.standard_error,
               "jury: немає файлу DETAILS.ORI; файл «DETAILS.ORI.txt» має довшу назву, його не взято у теці журі reference\n");
