@@ -59,6 +59,7 @@ struct JudgeOptions {
     std::uintmax_t max_size = 64u << 20;  // at most largest_max_size
     std::optional<std::filesystem::path> csv_file;
     std::optional<std::filesystem::path> json_file;
+    std::optional<std::filesystem::path> xlsx_file;
 };
 int run_judge(const JudgeOptions& options);
 

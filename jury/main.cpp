@@ -48,7 +48,7 @@ const char* const overview =
     "      Спершу перевіряє еталон задачі, як jury check (з проблемами нікого\n"
     "      не перевіряє), потім SQROOT.SOL, DETAILS.SOL або ABC.SOL кожного\n"
     "      учасника справжньою програмою перевірки в окремій тимчасовій теці й\n"
-    "      виводить таблицю балів (також --csv, --json). Подробиці:\n"
+    "      виводить таблицю балів (також --csv, --json, --xlsx). Подробиці:\n"
     "      jury judge --help.\n"
     "  jury contest ТЕКА_ЗМАГАННЯ\n"
     "      Перевіряє еталонні файли всіх задач, потім кожного учасника теки\n"
@@ -413,13 +413,18 @@ int main(int argc, char** argv) {
         ->type_name("БАЙТІВ")
         ->transform(whole_number("--max-size", 0, largest_max_size,
                                  "ціле число байтів від 0 до " + std::to_string(largest_max_size) + " (1 GiB)"));
-    std::string csv_file, json_file;
+    std::string csv_file, json_file, xlsx_file;
     CLI::Option* csv_given =
         judge->add_option("--csv", csv_file, "записати таблицю у файл CSV; назва теки в ньому байт у байт, але текст, що починається з = + - @, табуляції чи CR, отримує спереду ' (захист від формул)")
             ->type_name("ФАЙЛ");
     CLI::Option* json_given =
         judge->add_option("--json", json_file,
                           "записати результати у файл JSON (з повним текстом консолі програми перевірки); байти назви теки, що не є UTF-8, в ньому стають U+FFFD")
+            ->type_name("ФАЙЛ");
+    CLI::Option* xlsx_given =
+        judge->add_option("--xlsx", xlsx_file,
+                          "записати таблицю у файл XLSX (LibreOffice, Excel): аркуш задачі з балами кожного тесту "
+                          "числами, сумою й примітками, учасники в порядку тек")
             ->type_name("ФАЙЛ");
 
     ContestOptions contest_options;
@@ -519,6 +524,7 @@ int main(int argc, char** argv) {
         judge_options.contestant_folders.assign(contestant_folders.begin(), contestant_folders.end());
         if (csv_given->count() != 0) judge_options.csv_file = csv_file;
         if (json_given->count() != 0) judge_options.json_file = json_file;
+        if (xlsx_given->count() != 0) judge_options.xlsx_file = xlsx_file;
         return with_output_written(run_judge(judge_options));
     } catch (const std::bad_alloc&) {
         std::cerr << "jury: бракує пам'яті\n";

@@ -5,9 +5,7 @@
 // ranked, and the standings go to standard output and to the files asked
 // for. Every file's bytes are made before any is written, so the writes come
 // last and quick, none once a signal came.
-#include <fstream>
 #include <iostream>
-#include <iterator>
 #include <sstream>
 #include <thread>
 #include <unistd.h>
@@ -21,7 +19,6 @@
 #include "progress_line.h"
 #include "ranking.h"
 #include "reference_checks.h"
-#include "scratch_folder.h"
 #include "standings.h"
 #include "standings_page.h"
 #include "standings_text.h"
@@ -99,33 +96,19 @@ std::optional<std::string> refusal_of_output(const fs::path& output, const fs::p
     return std::nullopt;
 }
 
-// The bytes of one file; why not, when it cannot be made. The spreadsheet
-// library writes only to a file, so the workbook is made in a scratch folder
-// and read back.
+// The bytes of one file; why not, when it cannot be made.
 std::optional<std::string> make_output(Output& output, const ContestResults& results) {
     const std::string option = output.option;
-    if (option != "--xlsx") {
-        std::ostringstream text;
-        if (option == "--csv") write_standings_csv(text, results);
-        else if (option == "--json") write_standings_json(text, results);
-        else write_standings_page(text, results);
-        output.bytes = std::move(text).str();
-        return std::nullopt;
+    if (option == "--xlsx") {
+        return workbook_bytes([&](const fs::path& file, std::string& failure) {
+            return write_standings_xlsx(file, results, failure);
+        }, output.path, output.bytes);
     }
-    try {
-        ScratchFolder scratch;
-        const fs::path workbook = scratch.path() / "standings.xlsx";
-        std::string failure;
-        if (!write_standings_xlsx(workbook, results, failure)) {
-            return "не вдалося записати " + shown_path(output.path) + (failure.empty() ? "" : ": " + failure);
-        }
-        std::ifstream in(workbook, std::ios::binary);
-        output.bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-        if (in.bad()) return "не вдалося прочитати зроблений файл XLSX для " + shown_path(output.path);
-    } catch (const fs::filesystem_error& error) {
-        return "не вдалося зробити тимчасову теку для " + shown_path(output.path) + ": " +
-               system_reason(error.code().value());
-    }
+    std::ostringstream text;
+    if (option == "--csv") write_standings_csv(text, results);
+    else if (option == "--json") write_standings_json(text, results);
+    else write_standings_page(text, results);
+    output.bytes = std::move(text).str();
     return std::nullopt;
 }
 

@@ -2,9 +2,10 @@
 // checker, in a private scratch folder holding a copy of the reference file
 // and of the answer, unattended (no terminal, no standard input) and with a
 // time limit; its console text is read back into the results, which go to
-// the table on standard output and, when asked, to CSV and JSON files.
+// the table on standard output and, when asked, to CSV, JSON and XLSX files.
 #include <algorithm>
 #include <iostream>
+#include <iterator>
 #include <sstream>
 
 #include "check.h"
@@ -14,6 +15,7 @@
 #include "judging.h"
 #include "output_file.h"
 #include "room_folders.h"
+#include "standings_xlsx.h"
 #include "tasks.h"
 
 namespace fs = std::filesystem;
@@ -53,7 +55,10 @@ int run_judge(const JudgeOptions& options) {
     }
 
     std::error_code error;
-    for (const auto& [option, output] : {std::pair("--csv", options.csv_file), {"--json", options.json_file}}) {
+    const std::pair<std::string_view, std::optional<fs::path>> outputs[] = {
+        {"--csv", options.csv_file}, {"--json", options.json_file}, {"--xlsx", options.xlsx_file}};
+    for (size_t k = 0; k < std::size(outputs); ++k) {
+        const auto& [option, output] = outputs[k];
         if (!output) continue;
         if (output->empty()) {
             say_error(std::string(option) + ": порожня назва файлу");
@@ -67,12 +72,13 @@ int run_judge(const JudgeOptions& options) {
             say_error(*failure);
             return exit_cannot_work;
         }
-    }
-    if (options.csv_file && options.json_file &&
-        fs::weakly_canonical(fs::absolute(*options.csv_file), error) ==
-            fs::weakly_canonical(fs::absolute(*options.json_file), error)) {
-        say_error("--csv і --json називають той самий файл");
-        return exit_cannot_work;
+        for (size_t earlier = 0; earlier < k; ++earlier) {
+            const std::optional<fs::path>& other = outputs[earlier].second;
+            if (other && fs::weakly_canonical(fs::absolute(*other), error) == fs::weakly_canonical(fs::absolute(*output), error)) {
+                say_error(std::string(outputs[earlier].first) + " і " + std::string(option) + " називають той самий файл");
+                return exit_cannot_work;
+            }
+        }
     }
 
     // Made before any thread starts: the reference check runs programs too.
@@ -111,14 +117,35 @@ int run_judge(const JudgeOptions& options) {
             return exit_cannot_work;
         }
 
+        // Every file's bytes are made before the table, so that a workbook
+        // that cannot be made leaves no table and no file.
+        std::string bytes[std::size(outputs)];
+        for (size_t k = 0; k < std::size(outputs); ++k) {
+            const auto& [option, file] = outputs[k];
+            if (!file) continue;
+            if (option == "--xlsx") {
+                const auto write = [&](const fs::path& workbook, std::string& why) {
+                    return write_room_xlsx(workbook, options.task, results, why);
+                };
+                if (std::optional<std::string> failure = workbook_bytes(write, *file, bytes[k])) {
+                    say_error(*failure + "; таблиці немає");
+                    return exit_cannot_work;
+                }
+                continue;
+            }
+            std::ostringstream text;
+            if (option == "--csv") write_csv(text, results);
+            else write_json(text, results);
+            bytes[k] = std::move(text).str();
+        }
+        watch.finish_if_interrupted();
+
         write_table(std::cout, results);
         std::cout.flush();
         int exit_code = exit_all_well;
-        for (const auto& [file, write] : {std::pair(options.csv_file, &write_csv), {options.json_file, &write_json}}) {
-            if (!file) continue;
-            std::ostringstream text;
-            write(text, results);
-            OutputWrite written = write_output_file(*file, text.str(), [&] { return watch.interrupted(); });
+        for (size_t k = 0; k < std::size(outputs); ++k) {
+            if (!outputs[k].second) continue;
+            OutputWrite written = write_output_file(*outputs[k].second, bytes[k], [&] { return watch.interrupted(); });
             if (!written.failure.empty()) {
                 say_error(written.failure);
                 exit_code = exit_cannot_work;

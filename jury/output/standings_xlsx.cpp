@@ -1,17 +1,23 @@
-// The standings as an XLSX workbook, written with libxlsxwriter: the sheet
-// "Результати" with place, contestant, each task's total and the sum, then
-// one sheet per task with the points of each test. Points are numbers in the
-// cells; a place shared by several contestants ("2–3") and "?" for an unknown
-// total are text. Names and notes are shown as the terminal table shows them
-// (visible_text), so every cell is valid UTF-8 without control characters.
+// Results as XLSX workbooks, written with libxlsxwriter. A contest's: the
+// sheet "Результати" with place, contestant, each task's total and the sum,
+// then one sheet per task with the points of each test. A room's: the task's
+// sheet alone, written by the same code. Points are numbers in the cells; a
+// place shared by several contestants ("2–3") and "?" for an unknown total
+// are text. Names and notes are shown as the terminal table shows them
+// (visible_text), so every cell is valid UTF-8 without control characters,
+// and a cell is only ever written as text or a number, never as a formula.
 #include "standings_xlsx.h"
 
 #include <xlsxwriter.h>
 
 #include <algorithm>
+#include <fstream>
+#include <iterator>
 #include <memory>
 
 #include "result_cells.h"
+#include "scratch_folder.h"
+#include "system_reason.h"
 #include "visible_text.h"
 
 namespace {
@@ -120,45 +126,66 @@ void write_standings_sheet(SheetWriter& sheet, lxw_worksheet* worksheet, const C
     sheet.width(2, static_cast<lxw_col_t>(2 + results.tasks.size()), 10);
 }
 
-// Contestant, the points of each test (a row under the header gives each
-// test's most), the task's total and the notes. ABC has no tests: its total.
-void write_task_sheet(SheetWriter& sheet, lxw_worksheet* worksheet, const ContestResults& results, size_t k,
-                      lxw_format* bold) {
-    const ContestTask& task = results.tasks[k];
+// One contestant's row of a task's sheet.
+struct TaskRow {
+    const std::string* contestant;
+    const ContestantResult* result;
+    std::optional<int> points;  // the task's total as the sheet shows it
+};
+
+// Contestant, the points of each of tests, the task's total and the notes;
+// ABC has no tests, only its total. With the task's maxima (a contest knows
+// them), a row under the header gives each test's most.
+void write_task_sheet(SheetWriter& sheet, lxw_worksheet* worksheet, size_t tests, const ContestTask* maxima,
+                      const std::vector<TaskRow>& rows, lxw_format* bold) {
     lxw_row_t row = 0;
     lxw_col_t column = 0;
     sheet.text(row, column++, "Учасник", bold);
-    for (size_t test = 1; test <= task.test_points.size(); ++test) {
-        sheet.text(row, column++, "Тест " + std::to_string(test), bold);
-    }
+    for (size_t test = 1; test <= tests; ++test) sheet.text(row, column++, "Тест " + std::to_string(test), bold);
     sheet.text(row, column++, "Бали", bold);
     sheet.text(row, column, "Примітки", bold);
-    ++row;
-    column = 0;
-    sheet.text(row, column++, "найбільше", bold);
-    for (int most : task.test_points) sheet.number(row, column++, most, bold);
-    sheet.number(row, column, task.maximum, bold);
-    worksheet_freeze_panes(worksheet, row + 1, 1);
-    for (const Standing& standing : results.standings) {
-        if (k >= standing.tasks.size()) continue;
-        const ContestantResult& result = standing.tasks[k];
+    if (maxima) {
         ++row;
         column = 0;
-        sheet.text(row, column++, standing.contestant);
-        for (size_t test = 0; test < task.test_points.size(); ++test, ++column) {
+        sheet.text(row, column++, "найбільше", bold);
+        for (size_t test = 0; test < tests; ++test, ++column) {
+            if (test < maxima->test_points.size()) sheet.number(row, column, maxima->test_points[test], bold);
+        }
+        sheet.number(row, column, maxima->maximum, bold);
+    }
+    worksheet_freeze_panes(worksheet, row + 1, 1);
+    for (const TaskRow& task_row : rows) {
+        const ContestantResult& result = *task_row.result;
+        ++row;
+        column = 0;
+        sheet.text(row, column++, *task_row.contestant);
+        for (size_t test = 0; test < tests; ++test, ++column) {
             if (test < result.tests.size() && result.tests[test]) sheet.number(row, column, *result.tests[test]);
         }
-        sheet.points(row, column++, task_points(task, result));
+        sheet.points(row, column++, task_row.points);
         if (!result.notes.empty()) sheet.text(row, column, joined_notes(result));
     }
     sheet.width(0, 0, 30);
-    sheet.width(static_cast<lxw_col_t>(task.test_points.size() + 2), static_cast<lxw_col_t>(task.test_points.size() + 2),
-                60);
+    sheet.width(static_cast<lxw_col_t>(tests + 2), static_cast<lxw_col_t>(tests + 2), 60);
 }
 
-}  // namespace
+// A contest task's sheet: every contestant in the standings' order.
+void write_contest_task_sheet(SheetWriter& sheet, lxw_worksheet* worksheet, const ContestResults& results, size_t k,
+                              lxw_format* bold) {
+    const ContestTask& task = results.tasks[k];
+    std::vector<TaskRow> rows;
+    for (const Standing& standing : results.standings) {
+        if (k >= standing.tasks.size()) continue;
+        rows.push_back({&standing.contestant, &standing.tasks[k], task_points(task, standing.tasks[k])});
+    }
+    write_task_sheet(sheet, worksheet, task.test_points.size(), &task, rows, bold);
+}
 
-bool write_standings_xlsx(const std::filesystem::path& file, const ContestResults& results, std::string& failure) {
+// The workbook at file, its sheets added by add_sheets; the first error of
+// any sheet or of the closing is the one told, and a workbook not written
+// whole is removed.
+template <typename AddSheets>
+bool write_workbook(const std::filesystem::path& file, std::string& failure, const AddSheets& add_sheets) {
     std::unique_ptr<lxw_workbook, WorkbookCloser> workbook(workbook_new(file.c_str()));
     if (!workbook) {
         failure = "не вдалося почати таблицю XLSX: забракло пам'яті";
@@ -166,23 +193,8 @@ bool write_standings_xlsx(const std::filesystem::path& file, const ContestResult
     }
     lxw_format* bold = workbook_add_format(workbook.get());
     format_set_bold(bold);
-
     lxw_error error = LXW_NO_ERROR;
-    lxw_worksheet* standings = workbook_add_worksheet(workbook.get(), "Результати");
-    if (!standings) error = LXW_ERROR_MEMORY_MALLOC_FAILED;
-    if (error == LXW_NO_ERROR) {
-        SheetWriter sheet(standings, error);
-        write_standings_sheet(sheet, standings, results, bold);
-    }
-    for (size_t k = 0; k < results.tasks.size() && error == LXW_NO_ERROR; ++k) {
-        lxw_worksheet* worksheet = workbook_add_worksheet(workbook.get(), upper_task_name(results.tasks[k].task).c_str());
-        if (!worksheet) {
-            error = LXW_ERROR_MEMORY_MALLOC_FAILED;
-            break;
-        }
-        SheetWriter sheet(worksheet, error);
-        write_task_sheet(sheet, worksheet, results, k, bold);
-    }
+    add_sheets(workbook.get(), bold, error);
 
     lxw_error closing = workbook_close(workbook.release());
     if (error == LXW_NO_ERROR) error = closing;
@@ -193,4 +205,57 @@ bool write_standings_xlsx(const std::filesystem::path& file, const ContestResult
         return false;
     }
     return true;
+}
+
+// A sheet added to the workbook; none, with the error kept, when it cannot be.
+lxw_worksheet* added_sheet(lxw_workbook* workbook, const std::string& name, lxw_error& error) {
+    if (error != LXW_NO_ERROR) return nullptr;
+    lxw_worksheet* worksheet = workbook_add_worksheet(workbook, name.c_str());
+    if (!worksheet) error = LXW_ERROR_MEMORY_MALLOC_FAILED;
+    return worksheet;
+}
+
+}  // namespace
+
+bool write_standings_xlsx(const std::filesystem::path& file, const ContestResults& results, std::string& failure) {
+    return write_workbook(file, failure, [&](lxw_workbook* workbook, lxw_format* bold, lxw_error& error) {
+        if (lxw_worksheet* standings = added_sheet(workbook, "Результати", error)) {
+            SheetWriter sheet(standings, error);
+            write_standings_sheet(sheet, standings, results, bold);
+        }
+        for (size_t k = 0; k < results.tasks.size(); ++k) {
+            lxw_worksheet* worksheet = added_sheet(workbook, upper_task_name(results.tasks[k].task), error);
+            if (!worksheet) break;
+            SheetWriter sheet(worksheet, error);
+            write_contest_task_sheet(sheet, worksheet, results, k, bold);
+        }
+    });
+}
+
+bool write_room_xlsx(const std::filesystem::path& file, Task task, const RoomResults& results, std::string& failure) {
+    return write_workbook(file, failure, [&](lxw_workbook* workbook, lxw_format* bold, lxw_error& error) {
+        lxw_worksheet* worksheet = added_sheet(workbook, upper_task_name(task), error);
+        if (!worksheet) return;
+        std::vector<TaskRow> rows;
+        for (const ContestantResult& row : results.rows) rows.push_back({&row.contestant, &row, row.total});
+        SheetWriter sheet(worksheet, error);
+        write_task_sheet(sheet, worksheet, static_cast<size_t>(std::max(0, results.test_columns)), nullptr, rows, bold);
+    });
+}
+
+std::optional<std::string> workbook_bytes(const WorkbookWrite& write, const std::filesystem::path& destination,
+                                          std::string& bytes) {
+    const std::string shown = visible_text(destination.string());
+    try {
+        ScratchFolder scratch;
+        const std::filesystem::path workbook = scratch.path() / "results.xlsx";
+        std::string failure;
+        if (!write(workbook, failure)) return "не вдалося записати " + shown + (failure.empty() ? "" : ": " + failure);
+        std::ifstream in(workbook, std::ios::binary);
+        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        if (!in.is_open() || in.bad()) return "не вдалося прочитати зроблений файл XLSX для " + shown;
+    } catch (const std::filesystem::filesystem_error& error) {
+        return "не вдалося зробити тимчасову теку для " + shown + ": " + system_reason(error.code().value());
+    }
+    return std::nullopt;
 }
