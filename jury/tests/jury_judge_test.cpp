@@ -22,6 +22,7 @@
 
 #include "jury_run.h"
 #include "program_run.h"
+#include "workbook_reading.h"
 
 #ifndef JURY_PATH
 #error "JURY_PATH must name the jury binary"
@@ -489,7 +490,7 @@ TEST_P(Interruption, KillsTheCheckersAndRemovesEveryScratchFolder) {
     write_file(reference, "SQROOT.ORI", sqroot_reference());
     // The stand-in checker would not pass the reference check's dry run.
     std::vector<std::string> arguments = {"judge", "sqroot", reference, "--jobs", "3", "--csv", "r.csv",
-                                          "--skip-reference-check"};
+                                          "--xlsx", "r.xlsx", "--skip-reference-check"};
     for (int k = 0; k < 8; ++k) {
         write_file(folder_of(work, numbered("c", k)), "SQROOT.SOL", right_sqroot_answer);
         arguments.push_back(work + "/" + numbered("c", k));
@@ -515,6 +516,7 @@ TEST_P(Interruption, KillsTheCheckersAndRemovesEveryScratchFolder) {
     EXPECT_EQ(seen_running, 3);
     EXPECT_EQ(scratch_count(), 0);
     EXPECT_FALSE(file_exists(work, "r.csv"));
+    EXPECT_FALSE(file_exists(work, "r.xlsx"));
     EXPECT_NE(run.standard_error.find("перервано"), std::string::npos);
     std::istringstream started(read_file(work, "checker_pids"));
     int count = 0;
@@ -565,6 +567,11 @@ TEST(CannotWork, ExitsWithTwoAndWritesNothing) {
         {jury, {"judge", "sqroot", reference, contestant, "--csv", "same", "--json", "same"}},
         {jury, {"judge", "sqroot", reference, contestant, "--csv", ""}, "--csv"},
         {jury, {"judge", "sqroot", reference, contestant, "--json", ""}, "--json"},
+        {jury, {"judge", "sqroot", reference, contestant, "--xlsx", ""}, "--xlsx: порожня назва файлу"},
+        {jury, {"judge", "sqroot", reference, contestant, "--xlsx", reference + "/results.xlsx"}, "не пише в теки"},
+        {jury, {"judge", "sqroot", reference, contestant, "--json", "same", "--xlsx", "./same"},
+         "--json і --xlsx називають той самий файл"},
+        {jury, {"judge", "sqroot", reference, contestant, "--xlsx", "no_folder/r.xlsx"}, "no_folder/r.xlsx"},
         {lonely_jury, {"judge", "sqroot", reference, contestant}},
     };
     for (const Case& bad : cases) {
@@ -579,6 +586,7 @@ TEST(CannotWork, ExitsWithTwoAndWritesNothing) {
     }
     EXPECT_EQ(read_file(contestant, "SQROOT.SOL"), right_sqroot_answer);
     EXPECT_FALSE(file_exists(reference, "results.json"));
+    EXPECT_FALSE(file_exists(reference, "results.xlsx"));
     EXPECT_FALSE(file_exists(work, "same"));
 }
 
@@ -630,7 +638,7 @@ TEST(CannotWork, AScratchFileThatCannotBeWrittenStopsTheCheckersStillRunning) {
     }
 }
 
-// --- CSV and JSON -------------------------------------------------------------------------
+// --- CSV, JSON and XLSX ---------------------------------------------------------------------
 
 TEST(Results, CsvAndJsonHaveTheirShapeAndKeepTheOrderOfTheFolders) {
     const std::string work = make_scratch_folder();
@@ -672,13 +680,71 @@ TEST(Results, CsvAndJsonHaveTheirShapeAndKeepTheOrderOfTheFolders) {
     EXPECT_NE(console_text.find("Загальна сума: 10 балів\r\n"), std::string::npos) << console_text;
 }
 
+// The room's workbook read back as a spreadsheet program reads it: the
+// task's sheet alone, row by row as the JSON results in the order of the
+// folders given, points as numbers; a name is text however it looks (a
+// number, a formula), Cyrillic intact, control bytes and bad UTF-8 shown as
+// the terminal table shows them.
+TEST(Results, XlsxIsTheTasksSheetWithNumbersAsNumbersAndEveryNameAsText) {
+    if (!openpyxl_present()) GTEST_SKIP() << "no python3-openpyxl for /usr/bin/python3";
+    const std::string work = make_scratch_folder();
+    const std::string reference = folder_of(work, "reference");
+    write_file(reference, "SQROOT.ORI", sqroot_reference());
+    struct Contestant {
+        std::string folder;
+        std::string shown;
+        std::string answer;  // "": no answer file
+    };
+    const std::vector<Contestant> room = {
+        {"Ярослава Ґудзь-Їжак", "Ярослава Ґудзь-Їжак", right_sqroot_answer},
+        {"=HYPERLINK(\"http:x\",\"y\")", "=HYPERLINK(\"http:x\",\"y\")", "1.414\r\n"},
+        {"42", "42", right_sqroot_answer},
+        {"+1-2@3", "+1-2@3", "1.414\r\n1.733\r\n"},
+        {"red\x1b[31mname", "red\\x1b[31mname", right_sqroot_answer},
+        {"bad\xff\xfe", "bad\\xff\\xfe", right_sqroot_answer},
+        {"absent", "absent", ""},
+    };
+    std::vector<std::string> arguments = {"judge", "sqroot", reference, "--jobs", "4", "--xlsx", "r.xlsx", "--json", "r.json"};
+    for (const Contestant& contestant : room) {
+        const std::string folder = folder_of(work, contestant.folder);
+        if (!contestant.answer.empty()) write_file(folder, "SQROOT.SOL", contestant.answer);
+        arguments.push_back(folder);
+    }
+    JuryRun run = run_program(jury, arguments, work);
+    EXPECT_EQ(run.exit_code, 0) << run.standard_error;
+
+    const json sheets = read_workbook(work + "/r.xlsx");
+    ASSERT_EQ(sheets.size(), 1u);
+    EXPECT_EQ(sheets[0]["name"], "SQROOT");
+    const json& rows = sheets[0]["rows"];
+    json header = json::array({cell_text("Учасник")});
+    for (int test = 1; test <= 6; ++test) header.push_back(cell_text("Тест " + std::to_string(test)));
+    header.insert(header.end(), {cell_text("Бали"), cell_text("Примітки")});
+    EXPECT_EQ(rows[0], header);
+    EXPECT_EQ(rows[1], json::array({cell_text(room[0].shown), cell_number(10), cell_number(20), cell_number(5),
+                                    cell_number(5), cell_number(35), cell_number(25), cell_number(100), nullptr}));
+    const json results = read_json(work, "r.json");
+    ASSERT_EQ(rows.size(), room.size() + 1);
+    for (size_t k = 0; k < room.size(); ++k) {
+        SCOPED_TRACE(room[k].shown);
+        json expected = json::array({cell_text(room[k].shown)});
+        for (const json& points : results[k].at("tests")) expected.push_back(points.is_null() ? json() : cell_number(points));
+        expected.push_back(cell_number(results[k].at("total")));
+        std::string notes;
+        for (const std::string note : results[k].at("notes")) notes += (notes.empty() ? "" : "; ") + note;
+        expected.push_back(notes.empty() ? json() : cell_text(notes));
+        EXPECT_EQ(rows[k + 1], expected);
+    }
+    EXPECT_EQ(rows[7][8], cell_text("немає файлу SQROOT.SOL"));
+}
+
 TEST(Results, AbcHasNoTestColumns) {
     const std::string work = make_scratch_folder();
     write_file(folder_of(work, "accepted"), "ABC.SOL", square_free_string(75) + "\r\n");
     write_file(folder_of(work, "rejected"), "ABC.SOL", "aa\r\n");
     folder_of(work, "absent");
     JuryRun run = run_program(jury, {"judge", "abc", work, work + "/accepted", work + "/rejected", work + "/absent",
-                                     "--csv", "r.csv", "--json", "r.json"},
+                                     "--csv", "r.csv", "--json", "r.json", "--xlsx", "r.xlsx"},
                               work);
     EXPECT_EQ(run.exit_code, 0) << run.standard_error;
     EXPECT_EQ(lines_of(read_file(work, "r.csv")),
@@ -687,6 +753,14 @@ TEST(Results, AbcHasNoTestColumns) {
     const json results = read_json(work, "r.json");
     EXPECT_EQ(results[0].at("tests"), json::array());
     EXPECT_EQ(results[1].at("total"), 0);
+    if (!openpyxl_present()) return;
+    const json sheets = read_workbook(work + "/r.xlsx");
+    ASSERT_EQ(sheets.size(), 1u);
+    EXPECT_EQ(sheets[0]["name"], "ABC");
+    EXPECT_EQ(sheets[0]["rows"], json::parse(R"([[["s", "Учасник"], ["s", "Бали"], ["s", "Примітки"]],
+                                                   [["s", "accepted"], ["n", 1], null],
+                                                   [["s", "rejected"], ["n", 0], ["s", "Задача розв'язана невірно."]],
+                                                   [["s", "absent"], ["n", 0], ["s", "немає файлу ABC.SOL"]]])"));
 }
 
 }  // namespace

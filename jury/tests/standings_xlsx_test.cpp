@@ -2,7 +2,6 @@
 // names, Cyrillic intact, points as numbers; and a workbook that cannot be
 // written is reported and leaves no file.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <nlohmann/json.hpp>
@@ -10,19 +9,9 @@
 #include "program_run.h"
 #include "standings_fixture.h"
 #include "standings_xlsx.h"
+#include "workbook_reading.h"
 
 namespace {
-
-constexpr const char* debian_python = "/usr/bin/python3";
-
-bool openpyxl_present() {
-    if (access(debian_python, X_OK) != 0) return false;
-    ProgramRun run = run_without_terminal(debian_python, make_scratch_folder(), {"-c", "import openpyxl"});
-    return run.exit_code == 0;
-}
-
-nlohmann::json cell_number(double value) { return {"n", value}; }
-nlohmann::json cell_text(const std::string& value) { return {"s", value}; }
 
 // The cell as the fixture's table writes it: whole numbers as numbers.
 nlohmann::json expected_cell(const std::string& shown) {
@@ -31,15 +20,14 @@ nlohmann::json expected_cell(const std::string& shown) {
 }
 
 TEST(StandingsXlsx, HoldsTheStandingsThenOneSheetPerTaskWithNumbersAsNumbers) {
-    if (!openpyxl_present()) GTEST_SKIP() << "no python3-openpyxl for " << debian_python;
+    if (!openpyxl_present()) GTEST_SKIP() << "no python3-openpyxl for /usr/bin/python3";
     const std::string folder = make_scratch_folder();
     const ContestResults results = standings_fixture();
     std::string failure;
     ASSERT_TRUE(write_standings_xlsx(folder + "/standings.xlsx", results, failure)) << failure;
 
-    ProgramRun read = run_without_terminal(debian_python, folder, {READ_XLSX_SCRIPT, folder + "/standings.xlsx"});
-    ASSERT_EQ(read.exit_code, 0) << read.standard_error;
-    const nlohmann::json sheets = nlohmann::json::parse(read.standard_output);
+    const nlohmann::json sheets = read_workbook(folder + "/standings.xlsx");
+    ASSERT_EQ(sheets.size(), 4u);
 
     std::vector<std::string> names;
     for (const auto& sheet : sheets) names.push_back(sheet["name"]);
