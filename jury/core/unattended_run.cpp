@@ -45,7 +45,8 @@ void close_quietly(int& descriptor) {
 // default signal dispositions and mask, standard input from /dev/null and the
 // two pipes as its output streams, in the given folder.
 // The program's id, or minus the system's error number.
-pid_t start_program(const std::vector<std::string>& command, const char* folder, int output, int error) {
+pid_t start_program(const std::vector<std::string>& command, const char* folder, int output, int error,
+                    int descriptor_3) {
     posix_spawn_file_actions_t actions;
     posix_spawnattr_t attributes;
     posix_spawn_file_actions_init(&actions);
@@ -53,6 +54,10 @@ pid_t start_program(const std::vector<std::string>& command, const char* folder,
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_adddup2(&actions, output, 1);
     posix_spawn_file_actions_adddup2(&actions, error, 2);
+    if (descriptor_3 >= 0) posix_spawn_file_actions_adddup2(&actions, descriptor_3, 3);
+    // Descriptors jury was started with are not close-on-exec; none of them
+    // is the program's business.
+    posix_spawn_file_actions_addclosefrom_np(&actions, descriptor_3 >= 0 ? 4 : 3);
     posix_spawn_file_actions_addchdir_np(&actions, folder);
     sigset_t signals;
     sigemptyset(&signals);
@@ -175,7 +180,7 @@ ProgramEnd run_unattended(const std::filesystem::path& program, const std::files
 }
 
 ProgramEnd run_unattended(const std::vector<std::string>& arguments, const std::filesystem::path& folder,
-                          std::chrono::milliseconds time_limit, RunningPrograms* running) {
+                          std::chrono::milliseconds time_limit, RunningPrograms* running, int descriptor_3) {
     ProgramEnd end;
     if (arguments.empty()) return end;
     Pipe output = open_pipe();
@@ -193,7 +198,7 @@ ProgramEnd run_unattended(const std::vector<std::string>& arguments, const std::
         // Only the main thread's own programs could be taken for leftovers.
         std::shared_lock<std::shared_mutex> starting;
         if (running != nullptr && gettid() == getpid()) starting = running->starting();
-        child = start_program(arguments, folder.c_str(), output.write_end, error.write_end);
+        child = start_program(arguments, folder.c_str(), output.write_end, error.write_end, descriptor_3);
         if (child > 0 && running != nullptr && !running->add(child)) kill_program(child);
     }
     close_quietly(output.write_end);
