@@ -128,6 +128,9 @@ public:
     ContestantResult judge() {
         const ProgramSearch& search = runs_.searches.at(folder_.string());
         const std::string task(judging_.files.name);
+        std::error_code error;
+        if (!fs::exists(folder_, error)) return ended("no program", "немає теки учасника");
+        if (!fs::is_directory(folder_, error)) return ended("no program", "шлях учасника не є текою");
         if (search.found.empty()) {
             return ended("no program", "немає програми (" + task + ".cpp, .cc, .cxx, .c, .pas, .py або виконуваного файлу " +
                                            task + ")");

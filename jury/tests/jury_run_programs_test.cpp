@@ -265,6 +265,7 @@ TEST_F(JuryRunPrograms, EachVerdictComesFromWhatTheProgramDid) {
     write_file(contestant_folder("two_programs"), "SQROOT.py", "print(1)\n");
     std::vector<std::string> names;
     for (const Contestant& contestant : room) names.push_back(contestant.name);
+    names.push_back("missing");
 
     const auto started = std::chrono::steady_clock::now();
     // A wall limit well past the CPU limit, so that a loaded machine still
@@ -273,7 +274,8 @@ TEST_F(JuryRunPrograms, EachVerdictComesFromWhatTheProgramDid) {
                                       "--output-limit", "8"});
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     ASSERT_EQ(result.run.exit_code, 0) << result.run.standard_error;
-    ASSERT_EQ(result.rows.size(), room.size()) << result.run.standard_output;
+    ASSERT_EQ(result.rows.size(), room.size() + 1) << result.run.standard_output;
+    EXPECT_EQ(result.rows.at("missing")["notes"], json::array({"немає теки учасника"}));
 
     struct Expected {
         std::string name, verdict, language;
