@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include "scratch_folder.h"
+#include "visible_text.h"
 #include "unattended_run.h"
 
 namespace fs = std::filesystem;
@@ -151,8 +152,8 @@ std::vector<std::string> sandboxed_command(const Sandbox& sandbox, const fs::pat
                      "/usr", "/usr"});
         add_loader_folders(line);
         for (const auto& [from, to] : read_only_as) line.insert(line.end(), {"--ro-bind", from, to});
-        // /tmp is memory: no larger than a file may grow.
         line.insert(line.end(), {"--ro-bind", sandbox.limited_run, limited_run_inside});
+        // /tmp is memory: no larger than a file may grow.
         line.insert(line.end(), {"--proc", "/proc", "--dev", "/dev", "--size",
                                  std::to_string(limits.file_size_bytes), "--tmpfs", "/tmp", "--bind", folder.string(),
                                  sandbox_folder, "--chdir", sandbox_folder,
@@ -203,7 +204,7 @@ std::optional<std::string> prepare_sandbox(Sandbox& sandbox) {
         return "не вдалося зробити тимчасову теку для пробного запуску пісочниці в " + error.path1().string();
     }
     if (end.kind == ProgramEnd::Kind::exited && end.exit_code == 0) return std::nullopt;
-    std::string said = first_line(end.console_text);
+    std::string said = visible_text(first_line(end.console_text), 200);
     std::string text = "bubblewrap не зміг запустити програму в пісочниці";
     if (!said.empty()) text += " («" + said + "»)";
     return text +
