@@ -69,6 +69,7 @@ struct ContestOptions {
     unsigned jobs = 0;  // 0: the number of cores; one pool for every run of every task
     std::uintmax_t max_size = 64u << 20;
     bool skip_reference_check = false;
+    bool sandboxed = true;  // submissions = "programs": false only with --no-sandbox
     std::optional<std::filesystem::path> csv_file;
     std::optional<std::filesystem::path> json_file;
     std::optional<std::filesystem::path> html_file;

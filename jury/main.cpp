@@ -434,7 +434,9 @@ int main(int argc, char** argv) {
         "ТЕКА_ЗМАГАННЯ містить теки задач sqroot/, details/, abc/ (задача є, коли є її\n"
         "тека), room/<учасник>/ з SQROOT.SOL, DETAILS.SOL, ABC.SOL і, за бажанням,\n"
         "contest.toml: title = \"...\", date = 2026-03-15, abc_points = 1 (скільки\n"
-        "балів дає прийнята відповідь ABC).\n"
+        "балів дає прийнята відповідь ABC), submissions = \"programs\" (запускати\n"
+        "програми учасників, як jury run, замість файлів відповідей) і таблиці\n"
+        "[sqroot], [details], [abc] з cpu_limit, wall_limit, memory_limit, output_limit.\n"
         "Спершу еталонні файли перевіряються, як у jury check; якщо є проблеми,\n"
         "учасників не перевіряють і код завершення 1. Потім кожен учасник у кожній\n"
         "задачі перевіряється, як у jury judge, усі запуски в одному пулі --jobs.\n"
@@ -460,6 +462,9 @@ int main(int argc, char** argv) {
                                  "ціле число байтів від 0 до " + std::to_string(largest_max_size) + " (1 GiB)"));
     contest->add_flag("--skip-reference-check", contest_options.skip_reference_check,
                       "не перевіряти еталонні файли (кожен вивід про це каже)");
+    bool contest_without_sandbox = false;
+    contest->add_flag("--no-sandbox", contest_without_sandbox,
+                      "з submissions = \"programs\": запускати програми без пісочниці (лише довіреним програмам)");
     std::string contest_csv, contest_json, contest_html, contest_xlsx;
     CLI::Option* contest_csv_given =
         contest->add_option("--csv", contest_csv, "записати таблицю місць і бали кожного тесту у файл CSV")
@@ -560,6 +565,7 @@ int main(int argc, char** argv) {
         }
         if (*contest) {
             contest_options.contest_folder = contest_folder;
+            contest_options.sandboxed = !contest_without_sandbox;
             if (!contest_line_ends.empty()) contest_options.line_ends = line_end_names.at(contest_line_ends);
             if (contest_csv_given->count() != 0) contest_options.csv_file = contest_csv;
             if (contest_json_given->count() != 0) contest_options.json_file = contest_json;

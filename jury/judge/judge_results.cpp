@@ -152,24 +152,7 @@ void write_json(std::ostream& out, const RoomResults& results) {
                         {"notes", row.notes},
                         {"console_text", row.console_text}});
         if (results.programs_run) {
-            const ProgramRunRecord run = row.run.value_or(ProgramRunRecord{});
-            // The nearest double to the rounded decimal, which JSON then
-            // writes in that decimal's few digits.
-            const auto figure = [](const std::optional<double>& value, int decimals) {
-                return value ? nlohmann::ordered_json(std::stod(decimal_cell(*value, decimals)))
-                             : nlohmann::ordered_json(nullptr);
-            };
-            rows.back()["run"] = {
-                {"program", run.program},
-                {"language", run.language},
-                {"verdict", run.verdict},
-                {"cpu_seconds", figure(run.cpu_seconds, 3)},
-                {"wall_seconds", figure(run.wall_seconds, 3)},
-                {"memory_mib", figure(run.memory_mib, 1)},
-                {"exit_code", run.exit_code ? nlohmann::ordered_json(*run.exit_code) : nlohmann::ordered_json(nullptr)},
-                {"signal", run.signal.empty() ? nlohmann::ordered_json(nullptr) : nlohmann::ordered_json(run.signal)},
-                {"compile_log", run.compile_log},
-                {"standard_error", run.standard_error}};
+            rows.back()["run"] = program_run_json(row.run.value_or(ProgramRunRecord{}));
             rows.back()["sandbox"] = sandbox_name(results);
         }
     }

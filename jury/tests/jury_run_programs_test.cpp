@@ -527,6 +527,50 @@ TEST_F(JuryRunPrograms, DetailsTakesTheJurysInputFileAndAbcNone) {
     EXPECT_EQ(square_free[0]["total"], 1) << square_free.dump(2);
 }
 
+// jury contest with submissions = "programs": each contestant's program run
+// as jury run runs it, under the task's own limits from contest.toml, an
+// answer file beside it ignored with a note.
+TEST_F(JuryRunPrograms, AContestOfProgramsRunsThemUnderEachTasksLimits) {
+    SKIP_WITHOUT_SANDBOX();
+    const std::string contest = folder_ + "/contest";
+    fs::create_directories(contest + "/sqroot");
+    write_file(contest + "/sqroot", "SQROOT.DAT", sqroot_data);
+    write_file(contest + "/sqroot", "SQROOT.ORI", sqroot_reference);
+    write_file(contest, "contest.toml", "submissions = \"programs\"\n[sqroot]\ncpu_limit = 1\nwall_limit = 4\n");
+    fs::create_directories(contest + "/room/right");
+    write_file(contest + "/room/right", "sqroot.py", right_python);
+    write_file(contest + "/room/right", "SQROOT.SOL", "handed in\r\n");
+    fs::create_directories(contest + "/room/loops");
+    write_file(contest + "/room/loops", "sqroot.c", "int main(void) { volatile unsigned long x = 0; for (;;) ++x; }\n");
+
+    JuryRun run = run_program(jury, {"contest", contest, "--skip-reference-check", "--json", folder_ + "/contest.json"},
+                              folder_);
+    ASSERT_EQ(run.exit_code, 0) << run.standard_error;
+    json standings = json::parse(read_file(folder_, "contest.json"));
+    EXPECT_EQ(standings["submissions"], "programs");
+    EXPECT_EQ(standings["sandbox"], "bubblewrap");
+    std::map<std::string, json> tasks;
+    for (const json& standing : standings["standings"]) tasks[standing["contestant"]] = standing["tasks"]["sqroot"];
+    EXPECT_EQ(tasks["right"]["total"], full_points);
+    EXPECT_EQ(tasks["right"]["run"]["verdict"], "judged");
+    ASSERT_EQ(tasks["right"]["notes"].size(), 1u);
+    EXPECT_TRUE(tasks["right"]["notes"][0].get<std::string>().starts_with("SQROOT.SOL поруч із програмою не взято"));
+    EXPECT_EQ(tasks["loops"]["run"]["verdict"], "time limit");
+    EXPECT_LT(tasks["loops"]["run"]["cpu_seconds"].get<double>(), 2.5) << "the task's own CPU limit of 1 s";
+
+    write_file(contest, "contest.toml", "submissions = \"programs\"\n[sqroot]\nmemory = 64\n");
+    JuryRun refused = run_program(jury, {"contest", contest, "--skip-reference-check"}, folder_);
+    EXPECT_EQ(refused.exit_code, 2);
+    EXPECT_NE(refused.standard_error.find("contest.toml:3: невідомий ключ «memory» у [sqroot]"), std::string::npos)
+        << refused.standard_error;
+
+    write_file(contest, "contest.toml", "submissions = \"programs\"\n[sqroot]\ncpu_limit = 1\n");
+    JuryRun unsandboxed = run_program(jury, {"contest", contest, "--skip-reference-check", "--no-sandbox"}, folder_);
+    EXPECT_EQ(unsandboxed.exit_code, 0) << unsandboxed.standard_error;
+    EXPECT_NE(unsandboxed.standard_output.find("без пісочниці (--no-sandbox)"), std::string::npos)
+        << unsandboxed.standard_output;
+}
+
 TEST_F(JuryRunPrograms, WithoutBubblewrapNothingRunsUnlessAskedAndEveryFormSaysSo) {
     add({"right", "sqroot.py", right_python});
     // jury finds its checkers beside itself; PATH holds no bwrap.
