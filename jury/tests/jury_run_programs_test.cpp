@@ -565,10 +565,12 @@ TEST_F(JuryRunPrograms, AContestOfProgramsRunsThemUnderEachTasksLimits) {
         << refused.standard_error;
 
     write_file(contest, "contest.toml", "submissions = \"programs\"\n[sqroot]\ncpu_limit = 1\n");
-    JuryRun unsandboxed = run_program(jury, {"contest", contest, "--skip-reference-check", "--no-sandbox"}, folder_);
+    JuryRun unsandboxed = run_program(
+        jury, {"contest", contest, "--skip-reference-check", "--no-sandbox", "--html", folder_ + "/contest.html"}, folder_);
     EXPECT_EQ(unsandboxed.exit_code, 0) << unsandboxed.standard_error;
     EXPECT_NE(unsandboxed.standard_output.find("без пісочниці (--no-sandbox)"), std::string::npos)
         << unsandboxed.standard_output;
+    EXPECT_NE(read_file(folder_, "contest.html").find("id=\"no-sandbox\""), std::string::npos);
 }
 
 TEST_F(JuryRunPrograms, WithoutBubblewrapNothingRunsUnlessAskedAndEveryFormSaysSo) {
