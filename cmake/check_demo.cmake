@@ -36,6 +36,23 @@ string(FIND "${readme}" "\n```\n" block_end)
 string(SUBSTRING "${readme}" 0 ${block_end} sample)
 string(REGEX REPLACE "\\([a-z_]+ waits for a key after its report: press any key\\)\n" "" sample "${sample}")
 
+# jury run's tables show CPU seconds and peak memory, which differ a little
+# from run to run: from the first jury run on, every decimal figure is
+# compared as "#", and a run of blanks as one blank.
+function(without_run_figures variable)
+  string(FIND "${${variable}}" "== jury run " start)
+  if(start EQUAL -1)
+    return()
+  endif()
+  string(SUBSTRING "${${variable}}" 0 ${start} head)
+  string(SUBSTRING "${${variable}}" ${start} -1 tail)
+  string(REGEX REPLACE "[0-9]+\\.[0-9]+" "#" tail "${tail}")
+  string(REGEX REPLACE " +" " " tail "${tail}")
+  set(${variable} "${head}${tail}" PARENT_SCOPE)
+endfunction()
+without_run_figures(shown)
+without_run_figures(sample)
+
 string(STRIP "${shown}" shown)
 string(STRIP "${sample}" sample)
 if(NOT shown STREQUAL sample)

@@ -23,6 +23,8 @@ foreach(program IN LISTS program_list)
     list(APPEND expected share/man/man1/${program}.1.gz)
   endif()
 endforeach()
+# jury's helper inside the sandbox, started by jury alone.
+list(APPEND expected libexec/jury/limited_run)
 list(SORT expected)
 if(NOT installed STREQUAL expected)
   message(FATAL_ERROR "installed files:\n  ${installed}\nexpected:\n  ${expected}")

@@ -166,3 +166,27 @@ else
     echo "(jury is not built)"
 fi
 # --- end of jury contest ---
+
+# --- jury run on the example programs ---
+echo
+# Each contestant's program is compiled and run in the sandbox, in a scratch
+# folder of its own; the CPU seconds and peak memory differ a little from
+# run to run. A CPU limit of one second keeps the slow program short.
+# The contest folder's task folders are the reference folders.
+# run_programs TASK [OPTION...]: every contestant folder of programs/TASK.
+run_programs() {
+    task=$1
+    shift
+    echo "== jury run $task contest/$task programs/$task/*${*:+ $*} =="
+    if [ ! -x "$bin_dir/jury" ]; then
+        echo "(jury is not built)"
+    else
+        (cd "$examples_dir" && "$bin_dir/jury" run "$task" "contest/$task" programs/"$task"/* "$@")
+        echo "[jury run ended with exit code $?]"
+    fi
+    echo
+}
+run_programs sqroot --cpu-limit 1
+run_programs details --cpu-limit 1
+run_programs abc --cpu-limit 1
+# --- end of jury run ---

@@ -70,9 +70,22 @@ struct ContestOptions {
     unsigned jobs = 0;  // 0: the number of cores; one pool for every run of every task
     std::uintmax_t max_size = 64u << 20;
     bool skip_reference_check = false;
+    bool sandboxed = true;  // submissions = "programs": false only with --no-sandbox
     std::optional<std::filesystem::path> csv_file;
     std::optional<std::filesystem::path> json_file;
     std::optional<std::filesystem::path> html_file;
     std::optional<std::filesystem::path> xlsx_file;
 };
 int run_contest(const ContestOptions& options);
+
+// jury run: each contestant's program compiled and run in the sandbox, its
+// answer file then judged as jury judge judges one handed in.
+struct RunOptions {
+    JudgeOptions judging;                    // task, folders, --line-ends, --max-size, --jobs, --csv, --json
+    double cpu_limit_seconds = 5;
+    std::optional<double> wall_limit_seconds;  // none: 2 × the CPU limit + 1 s
+    std::uint64_t memory_limit_mib = 256;
+    std::uint64_t output_limit_mib = 64;     // RLIMIT_FSIZE: the answer file's size
+    bool sandboxed = true;                   // false only with --no-sandbox
+};
+int run_programs(const RunOptions& options);

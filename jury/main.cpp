@@ -54,6 +54,11 @@ const char* const overview =
     "      Перевіряє еталонні файли всіх задач, потім кожного учасника теки\n"
     "      room/ у кожній задачі й виводить таблицю місць (також --csv,\n"
     "      --json, --html, --xlsx). Подробиці: jury contest --help.\n"
+    "  jury run ЗАДАЧА ЕТАЛОННА_ТЕКА ТЕКА_УЧАСНИКА...\n"
+    "      Знаходить програму учасника (sqroot.cpp, .c, .pas, .py ...), компілює\n"
+    "      й запускає її в пісочниці bubblewrap з лімітами часу й пам'яті, а\n"
+    "      записаний нею файл відповіді перевіряє, як jury judge. Подробиці:\n"
+    "      jury run --help.\n"
     "\n"
     "Крім jury prepare, jury лише читає теки журі й учасників і нічого\n"
     "в них не змінює.\n"
@@ -296,7 +301,7 @@ std::string usage_error(const CLI::App* app, const CLI::Error& error) {
         if (message.find("subcommand") != std::string::npos && app != nullptr && !app->remaining().empty()) {
             text = "невідомий параметр або команда: " + printable(app->remaining().front(), 80);
         } else if (message.find("subcommand") != std::string::npos) {
-            text = "потрібна команда: check, solve, prepare, judge або contest";
+            text = "потрібна команда: check, solve, prepare, judge, contest або run";
         } else if (message.size() > required.size() && message.ends_with(required)) {
             text = "бракує аргументу " + printable(message.substr(0, message.size() - required.size()), 80);
         } else {
@@ -434,7 +439,9 @@ int main(int argc, char** argv) {
         "ТЕКА_ЗМАГАННЯ містить теки задач sqroot/, details/, abc/ (задача є, коли є її\n"
         "тека), room/<учасник>/ з SQROOT.SOL, DETAILS.SOL, ABC.SOL і, за бажанням,\n"
         "contest.toml: title = \"...\", date = 2026-03-15, abc_points = 1 (скільки\n"
-        "балів дає прийнята відповідь ABC).\n"
+        "балів дає прийнята відповідь ABC), submissions = \"programs\" (запускати\n"
+        "програми учасників, як jury run, замість файлів відповідей) і таблиці\n"
+        "[sqroot], [details], [abc] з cpu_limit, wall_limit, memory_limit, output_limit.\n"
         "Спершу еталонні файли перевіряються, як у jury check; якщо є проблеми,\n"
         "учасників не перевіряють і код завершення 1. Потім кожен учасник у кожній\n"
         "задачі перевіряється, як у jury judge, усі запуски в одному пулі --jobs.\n"
@@ -460,6 +467,9 @@ int main(int argc, char** argv) {
                                  "ціле число байтів від 0 до " + std::to_string(largest_max_size) + " (1 GiB)"));
     contest->add_flag("--skip-reference-check", contest_options.skip_reference_check,
                       "не перевіряти еталонні файли (кожен вивід про це каже)");
+    bool contest_without_sandbox = false;
+    contest->add_flag("--no-sandbox", contest_without_sandbox,
+                      "з submissions = \"programs\": запускати програми без пісочниці (лише довіреним програмам)");
     std::string contest_csv, contest_json, contest_html, contest_xlsx;
     CLI::Option* contest_csv_given =
         contest->add_option("--csv", contest_csv, "записати таблицю місць і бали кожного тесту у файл CSV")
@@ -471,6 +481,60 @@ int main(int argc, char** argv) {
         contest->add_option("--html", contest_html, "записати сторінку результатів (один файл HTML)")->type_name("ФАЙЛ");
     CLI::Option* contest_xlsx_given =
         contest->add_option("--xlsx", contest_xlsx, "записати таблицю у файл XLSX (LibreOffice, Excel)")->type_name("ФАЙЛ");
+    RunOptions run_options;
+    std::vector<std::string> run_contestant_folders;
+    std::string run_reference_folder, run_task, run_line_ends, run_csv_file, run_json_file;
+    double wall_limit = 0;
+    CLI::App* run = add_command(app, "run", "запустити програми учасників у пісочниці");
+    run->add_option("ЗАДАЧА", run_task, "задача: sqroot, details або abc")
+        ->required()
+        ->type_name("")
+        ->check(one_of(task_names, "а задача"));
+    run->add_option("ЕТАЛОННА_ТЕКА", run_reference_folder,
+                    "тека журі: еталонний файл і вхідний файл програм (SQROOT.DAT, DETAILS.DAT)")
+        ->required()
+        ->type_name("");
+    run->add_option("ТЕКА_УЧАСНИКА", run_contestant_folders, "теки учасників з програмами")->required()->type_name("");
+    run->add_option("--cpu-limit", run_options.cpu_limit_seconds, "секунд процесорного часу на запуск програми (типово 5)")
+        ->type_name("СЕКУНД")
+        ->check(positive_number);
+    CLI::Option* wall_given =
+        run->add_option("--wall-limit", wall_limit, "секунд загального часу на запуск (типово 2 × ЦП + 1)")
+            ->type_name("СЕКУНД")
+            ->check(positive_number);
+    run->add_option("--memory-limit", run_options.memory_limit_mib, "МіБ пам'яті програми, від 1 до 65536 (типово 256)")
+        ->type_name("МіБ")
+        ->transform(whole_number("--memory-limit", 1, 65536, "ціле число МіБ від 1 до 65536"));
+    run->add_option("--output-limit", run_options.output_limit_mib,
+                    "МіБ найбільшого файлу, який програма може записати, від 1 до 1024 (типово 64)")
+        ->type_name("МіБ")
+        ->transform(whole_number("--output-limit", 1, 1024, "ціле число МіБ від 1 до 1024"));
+    bool run_skip_reference_check = false;
+    run->add_flag("--skip-reference-check", run_skip_reference_check,
+                  "не перевіряти еталон задачі перед запуском (як у jury judge)");
+    bool without_sandbox = false;
+    run->add_flag("--no-sandbox", without_sandbox, "запускати програми без пісочниці (лише довіреним програмам)");
+    run->add_option("--line-ends", run_line_ends, "as-is (типово): як записано; crlf: самотній LF копії стає CR LF")
+        ->type_name("СПОСІБ")
+        ->check(one_of(line_end_names, "ий спосіб"));
+    run->add_option("--time-limit", run_options.judging.time_limit_seconds,
+                    "секунд на один запуск програми перевірки (типово 10)")
+        ->type_name("СЕКУНД")
+        ->check(positive_number);
+    run->add_option("--jobs", run_options.judging.jobs, "скільки учасників водночас, від 1 до 1024 (типово кількість ядер)")
+        ->type_name("N")
+        ->transform(whole_number("--jobs", 1, 1024, "ціле число від 1 до 1024"));
+    run->add_option("--max-size", run_options.judging.max_size,
+                    "найбільший розмір файлу відповіді в байтах, не більше 1073741824 (1 GiB); типово 64 MiB")
+        ->type_name("БАЙТІВ")
+        ->transform(whole_number("--max-size", 0, largest_max_size,
+                                 "ціле число байтів від 0 до " + std::to_string(largest_max_size) + " (1 GiB)"));
+    CLI::Option* run_csv_given =
+        run->add_option("--csv", run_csv_file, "записати таблицю у файл CSV (з часом, пам'яттю й журналом компіляції)")
+            ->type_name("ФАЙЛ");
+    CLI::Option* run_json_given =
+        run->add_option("--json", run_json_file, "записати результати у файл JSON (з часом, пам'яттю й журналом компіляції)")
+            ->type_name("ФАЙЛ");
 
     // Set last: a command made after it would take it over as its own.
     app.footer(overview);
@@ -506,12 +570,26 @@ int main(int argc, char** argv) {
         }
         if (*contest) {
             contest_options.contest_folder = contest_folder;
+            contest_options.sandboxed = !contest_without_sandbox;
             if (!contest_line_ends.empty()) contest_options.line_ends = line_end_names.at(contest_line_ends);
             if (contest_csv_given->count() != 0) contest_options.csv_file = contest_csv;
             if (contest_json_given->count() != 0) contest_options.json_file = contest_json;
             if (contest_html_given->count() != 0) contest_options.html_file = contest_html;
             if (contest_xlsx_given->count() != 0) contest_options.xlsx_file = contest_xlsx;
             return with_output_written(run_contest(contest_options));
+        }
+        if (*run) {
+            JudgeOptions& judging = run_options.judging;
+            judging.task = task_names.at(run_task);
+            if (!run_line_ends.empty() && line_end_names.at(run_line_ends) == LineEnds::crlf) judging.repair.crlf = true;
+            judging.skip_reference_check = run_skip_reference_check;
+            judging.reference_folder = run_reference_folder;
+            judging.contestant_folders.assign(run_contestant_folders.begin(), run_contestant_folders.end());
+            if (run_csv_given->count() != 0) judging.csv_file = run_csv_file;
+            if (run_json_given->count() != 0) judging.json_file = run_json_file;
+            if (wall_given->count() != 0) run_options.wall_limit_seconds = wall_limit;
+            run_options.sandboxed = !without_sandbox;
+            return with_output_written(run_programs(run_options));
         }
         judge_options.task = task_names.at(judge_task);
         judge_options.repair = repair_choice(repair);

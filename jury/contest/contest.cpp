@@ -3,7 +3,9 @@
 // then every contestant of room/ is judged in every task exactly as jury
 // judge judges, all runs in one pool of workers; the totals are added and
 // ranked, and the standings go to standard output and to the files asked
-// for. Every file's bytes are made before any is written, so the writes come
+// for. With submissions = "programs" in contest.toml, each contestant's
+// program for a task is compiled and run in the sandbox as jury run does it,
+// and the answer file it writes is judged instead of one handed in. Every file's bytes are made before any is written, so the writes come
 // last and quick, none once a signal came.
 #include <iostream>
 #include <sstream>
@@ -16,6 +18,7 @@
 #include "interruption.h"
 #include "judging.h"
 #include "output_file.h"
+#include "program_runs.h"
 #include "progress_line.h"
 #include "ranking.h"
 #include "reference_checks.h"
@@ -235,6 +238,27 @@ int judge_contest(const ContestOptions& options, InterruptionWatch& watch) {
         judging.failure = &tool_failure;
         results.tasks.push_back(contest_task(judging, task_folders[t].path, settings->abc_points));
     }
+    std::vector<ProgramRuns> program_runs(task_folders.size());
+    results.programs_run = settings->programs;
+    results.sandboxed = options.sandboxed;
+    if (settings->programs) {
+        std::vector<fs::path> folders;
+        for (const std::string& contestant : *contestants) folders.push_back(room / contestant);
+        for (size_t t = 0; t < task_folders.size(); ++t) {
+            const TaskRunLimits& given = settings->limits[static_cast<size_t>(task_folders[t].task)];
+            RunLimits run_limits;
+            run_limits.cpu_seconds = given.cpu_seconds.value_or(run_limits.cpu_seconds);
+            run_limits.wall_seconds = given.wall_seconds;
+            run_limits.memory_mib = given.memory_mib.value_or(run_limits.memory_mib);
+            run_limits.output_mib = given.output_mib.value_or(run_limits.output_mib);
+            if (std::optional<std::string> why = prepare_program_runs(program_runs[t], task_folders[t].task,
+                                                                      task_folders[t].path, folders, run_limits,
+                                                                      options.sandboxed)) {
+                say_error(*why);
+                return exit_cannot_work;
+            }
+        }
+    }
     results.standings.resize(contestants->size());
     for (size_t c = 0; c < contestants->size(); ++c) {
         results.standings[c].contestant = (*contestants)[c];
@@ -249,7 +273,20 @@ int judge_contest(const ContestOptions& options, InterruptionWatch& watch) {
         const size_t runs = contestants->size() * task_folders.size();
         run_in_pool(options.jobs, runs, [&] { return judgings[0].stopped(); }, [&](size_t run) {
             const size_t c = run / task_folders.size(), t = run % task_folders.size();
-            results.standings[c].tasks[t] = judge_contestant(judgings[t], room / (*contestants)[c]);
+            const fs::path folder = room / (*contestants)[c];
+            if (!settings->programs) {
+                results.standings[c].tasks[t] = judge_contestant(judgings[t], folder);
+            } else {
+                ContestantResult row = run_contestant_program(program_runs[t], judgings[t], folder);
+                row.contestant = (*contestants)[c];
+                // What counts is what the program writes.
+                const std::string answer(judgings[t].files.answer_file);
+                std::error_code ignored;
+                if (fs::symlink_status(folder / answer, ignored).type() != fs::file_type::not_found) {
+                    row.notes.push_back(answer + " поруч із програмою не взято: перевірено те, що записала програма");
+                }
+                results.standings[c].tasks[t] = std::move(row);
+            }
             progress.count_done(t);
         });
         progress.finish();

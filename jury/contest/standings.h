@@ -39,4 +39,9 @@ struct ContestResults {
     std::vector<Standing> standings;        // in rank order: sum down, then Ukrainian alphabetical order
     bool provisional = false;               // some total is unknown: no place for that contestant
     bool reference_check_skipped = false;   // --skip-reference-check: said in every output
+    // submissions = "programs": each task's row carries its program's run
+    // (ContestantResult::run: verdict, CPU and wall seconds, peak MiB,
+    // compile log) for the protocol.
+    bool programs_run = false;
+    bool sandboxed = true;                  // false with --no-sandbox: said in every output
 };

@@ -45,7 +45,8 @@ void close_quietly(int& descriptor) {
 // default signal dispositions and mask, standard input from /dev/null and the
 // two pipes as its output streams, in the given folder.
 // The program's id, or minus the system's error number.
-pid_t start_program(const char* program, const char* folder, int output, int error) {
+pid_t start_program(const std::vector<std::string>& command, const char* folder, int output, int error,
+                    int descriptor_3) {
     posix_spawn_file_actions_t actions;
     posix_spawnattr_t attributes;
     posix_spawn_file_actions_init(&actions);
@@ -53,6 +54,10 @@ pid_t start_program(const char* program, const char* folder, int output, int err
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_adddup2(&actions, output, 1);
     posix_spawn_file_actions_adddup2(&actions, error, 2);
+    if (descriptor_3 >= 0) posix_spawn_file_actions_adddup2(&actions, descriptor_3, 3);
+    // Descriptors jury was started with are not close-on-exec; none of them
+    // is the program's business.
+    posix_spawn_file_actions_addclosefrom_np(&actions, descriptor_3 >= 0 ? 4 : 3);
     posix_spawn_file_actions_addchdir_np(&actions, folder);
     sigset_t signals;
     sigemptyset(&signals);
@@ -60,11 +65,16 @@ pid_t start_program(const char* program, const char* folder, int output, int err
     for (int signal_number : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGTSTP, SIGUSR1}) sigaddset(&signals, signal_number);
     posix_spawnattr_setsigdefault(&attributes, &signals);
     posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
-    char* const arguments[] = {const_cast<char*>(program), nullptr};
+    std::vector<char*> arguments;
+    for (const std::string& argument : command) arguments.push_back(const_cast<char*>(argument.c_str()));
+    arguments.push_back(nullptr);
     pid_t child = -1;
     // glibc reports a failed exec (not executable, a bad interpreter) here,
     // not as the child's exit code 127.
-    if (int failure = posix_spawn(&child, program, &actions, &attributes, arguments, environ); failure != 0) child = -failure;
+    if (int failure = posix_spawn(&child, command.front().c_str(), &actions, &attributes, arguments.data(), environ);
+        failure != 0) {
+        child = -failure;
+    }
     posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
     return child;
@@ -80,7 +90,7 @@ void kill_program(pid_t program) {
 // Once the program has ended, but before it is reaped (so that its id, and
 // with it its process group's, cannot yet be taken by another process), what
 // is left of its group is killed; then it is reaped.
-bool reap_with_group(pid_t program, int& status) {
+bool reap_with_group(pid_t program, int& status, struct rusage& usage) {
     siginfo_t info{};
     int looked;
     while ((looked = waitid(P_PID, static_cast<id_t>(program), &info, WEXITED | WNOHANG | WNOWAIT)) < 0 && errno == EINTR) {
@@ -88,14 +98,14 @@ bool reap_with_group(pid_t program, int& status) {
     if (looked < 0) return true;  // not a child any more: nothing to wait for
     if (info.si_pid == 0) return false;
     kill(-program, SIGKILL);
-    while (waitpid(program, &status, 0) < 0 && errno == EINTR) {
+    while (wait4(program, &status, 0, &usage) < 0 && errno == EINTR) {
     }
     return true;
 }
 
-bool reap_now(pid_t program, int& status, RunningPrograms* running) {
-    if (running != nullptr) return running->reap(program, status);
-    return reap_with_group(program, status);
+bool reap_now(pid_t program, int& status, struct rusage& usage, RunningPrograms* running) {
+    if (running != nullptr) return running->reap(program, status, usage);
+    return reap_with_group(program, status, usage);
 }
 
 // The children of jury's main thread, where leftovers land: the system hands
@@ -128,9 +138,9 @@ bool RunningPrograms::add(pid_t program) {
     return true;
 }
 
-bool RunningPrograms::reap(pid_t program, int& status) {
+bool RunningPrograms::reap(pid_t program, int& status, struct rusage& usage) {
     std::lock_guard lock(mutex_);
-    if (!reap_with_group(program, status)) return false;
+    if (!reap_with_group(program, status, usage)) return false;
     std::erase(programs_, program);
     return true;
 }
@@ -166,7 +176,13 @@ void RunningPrograms::end_leftover_processes() {
 
 ProgramEnd run_unattended(const std::filesystem::path& program, const std::filesystem::path& folder,
                           std::chrono::milliseconds time_limit, RunningPrograms* running) {
+    return run_unattended(std::vector<std::string>{program.string()}, folder, time_limit, running);
+}
+
+ProgramEnd run_unattended(const std::vector<std::string>& arguments, const std::filesystem::path& folder,
+                          std::chrono::milliseconds time_limit, RunningPrograms* running, int descriptor_3) {
     ProgramEnd end;
+    if (arguments.empty()) return end;
     Pipe output = open_pipe();
     if (output.read_end < 0) end.start_error = errno;
     Pipe error = open_pipe();
@@ -176,12 +192,13 @@ ProgramEnd run_unattended(const std::filesystem::path& program, const std::files
         close_quietly(error.read_end), close_quietly(error.write_end);
         return end;
     }
+    const auto started = std::chrono::steady_clock::now();
     pid_t child;
     {
         // Only the main thread's own programs could be taken for leftovers.
         std::shared_lock<std::shared_mutex> starting;
         if (running != nullptr && gettid() == getpid()) starting = running->starting();
-        child = start_program(program.c_str(), folder.c_str(), output.write_end, error.write_end);
+        child = start_program(arguments, folder.c_str(), output.write_end, error.write_end, descriptor_3);
         if (child > 0 && running != nullptr && !running->add(child)) kill_program(child);
     }
     close_quietly(output.write_end);
@@ -197,7 +214,7 @@ ProgramEnd run_unattended(const std::filesystem::path& program, const std::files
     // than 5.3) the end is looked for by short sleeps after the pipes close.
     // (glibc's own pidfd_open lacks C linkage in some versions' header.)
     int ended = static_cast<int>(syscall(SYS_pidfd_open, child, 0));
-    const auto deadline = std::chrono::steady_clock::now() + time_limit;
+    const auto deadline = started + time_limit;
     bool out_of_time = false;
     while (output.read_end >= 0 || error.read_end >= 0 || ended >= 0) {
         auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
@@ -237,8 +254,9 @@ ProgramEnd run_unattended(const std::filesystem::path& program, const std::files
     // all the same; with a pidfd it has ended or been killed by now, and the
     // first reap takes it (a killed one after the kernel has finished it).
     int status = 0;
+    struct rusage usage {};
     auto pause = std::chrono::microseconds(50);
-    while (!reap_now(child, status, running)) {
+    while (!reap_now(child, status, usage, running)) {
         if (!out_of_time && std::chrono::steady_clock::now() >= deadline) {
             out_of_time = true;
             kill_program(child);
@@ -246,6 +264,10 @@ ProgramEnd run_unattended(const std::filesystem::path& program, const std::files
         std::this_thread::sleep_for(pause);
         pause = std::min<std::chrono::microseconds>(pause * 2, std::chrono::milliseconds(5));
     }
+    end.wall_seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    end.cpu_seconds = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                      static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+    end.peak_memory_kib = usage.ru_maxrss;
     if (out_of_time) {
         end.kind = ProgramEnd::Kind::out_of_time;
     } else if (WIFEXITED(status)) {

@@ -6,7 +6,9 @@
 // program ends, what is left of its process group is killed, and any process
 // that a program left behind in a session of its own (and so reaches jury
 // once its parent is gone) is killed and reaped too, so that nothing started
-// for a run outlives it.
+// for a run outlives it. What it used is measured from wait4's rusage: its
+// CPU time, wall time and peak memory, with those of every descendant it
+// waited for.
 #pragma once
 
 #include <chrono>
@@ -14,6 +16,7 @@
 #include <mutex>
 #include <shared_mutex>
 #include <string>
+#include <sys/resource.h>
 #include <sys/types.h>
 #include <vector>
 
@@ -26,6 +29,9 @@ struct ProgramEnd {
     };
     Kind kind = Kind::not_started;
     int start_error = 0;  // not_started: the system's error number (pipe, spawn, exec)
+    double cpu_seconds = 0;       // user and system time, its waited-for descendants' included
+    double wall_seconds = 0;      // from its start to its end
+    long peak_memory_kib = 0;     // the largest resident set of it or of a waited-for descendant
     int exit_code = -1;
     int signal_number = 0;
     std::string console_text;     // what it wrote to standard error
@@ -54,7 +60,7 @@ public:
     bool add(pid_t program);
     // waitpid without waiting, under the same lock as the kills: true and the
     // status once the program has ended (it is then no longer recorded).
-    bool reap(pid_t program, int& status);
+    bool reap(pid_t program, int& status, struct rusage& usage);
     // Kills every recorded program with its process group, and from now on
     // refuses new ones.
     void end_all();
@@ -77,6 +83,15 @@ private:
 // started after end_all is killed at once (its end is then `signalled`).
 ProgramEnd run_unattended(const std::filesystem::path& program, const std::filesystem::path& folder,
                           std::chrono::milliseconds time_limit, RunningPrograms* running = nullptr);
+
+// The same for a command line: arguments[0] is the path of the program
+// started, the rest its arguments. A contestant's program runs this way with
+// the sandbox's command line in front of it. descriptor_3, when given, is
+// the program's descriptor 3 (the pipe a run's report comes back on); no
+// other descriptor of jury's reaches the program.
+ProgramEnd run_unattended(const std::vector<std::string>& arguments, const std::filesystem::path& folder,
+                          std::chrono::milliseconds time_limit, RunningPrograms* running = nullptr,
+                          int descriptor_3 = -1);
 
 // How many CPUs this process may run on (its affinity mask, as nproc counts
 // them), at least 1: the number of programs worth running at once.

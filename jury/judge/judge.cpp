@@ -15,6 +15,7 @@
 #include "judging.h"
 #include "output_file.h"
 #include "room_folders.h"
+#include "room_judging.h"
 #include "standings_xlsx.h"
 #include "tasks.h"
 
@@ -47,6 +48,13 @@ std::optional<std::string> refusal_of_output(const fs::path& output, const Judge
 }  // namespace
 
 int run_judge(const JudgeOptions& options) {
+    const auto judge_one = [](const Judging& judging, const fs::path& folder, const std::string& name) {
+        return judge_contestant(judging, folder, name);
+    };
+    return judge_room(options, RoomJudging{{}, judge_one, false, true});
+}
+
+int judge_room(const JudgeOptions& options, const RoomJudging& how) {
     Judging judging;
     judging.options = &options;
     if (std::optional<std::string> failure = prepare_judging(judging, options.task, options.reference_folder)) {
@@ -100,17 +108,26 @@ int run_judge(const JudgeOptions& options) {
         }
     }
 
+    if (how.before) {
+        if (std::optional<std::string> failure = how.before(judging)) {
+            say_error(*failure);
+            return exit_cannot_work;
+        }
+    }
+
     const RoomFolders room = room_folders(options.contestant_folders);
     for (const std::string& repeat : room.repeats) say_error(repeat);
     RoomResults results;
     results.test_columns = judging.test_columns;
     results.rows.resize(room.folders.size());
+    results.programs_run = how.programs_run;
+    results.sandboxed = how.sandboxed;
     {
         ToolFailure failure;
         judging.watch = &watch;
         judging.failure = &failure;
         run_in_pool(options.jobs, results.rows.size(), [&] { return judging.stopped(); },
-                    [&](size_t row) { results.rows[row] = judge_contestant(judging, room.folders[row], room.names[row]); });
+                    [&](size_t row) { results.rows[row] = how.judge_one(judging, room.folders[row], room.names[row]); });
         watch.finish_if_interrupted();
         if (failure.happened()) {
             say_error(failure.message() + "; перевірку зупинено, таблиці немає");

@@ -40,6 +40,19 @@ bool in_ranges(char32_t value, const Range (&ranges)[count]) {
     return false;
 }
 
+// A figure with a fixed number of decimals, as the table, CSV and JSON
+// show it.
+std::string decimal_cell(double value, int decimals) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%.*f", decimals, value);
+    return text;
+}
+
+std::string sandbox_name(const RoomResults& results) { return results.sandboxed ? "bubblewrap" : "none"; }
+
+constexpr const char* no_sandbox_warning =
+    "УВАГА: програми учасників виконано без пісочниці (--no-sandbox): вони могли читати й писати файли машини";
+
 void pad_to(std::ostream& out, const std::string& text, int width, bool right_aligned) {
     std::string padding(static_cast<size_t>(std::max(0, width - display_width(text))), ' ');
     if (right_aligned) out << padding << text;
@@ -63,6 +76,7 @@ void write_table(std::ostream& out, const RoomResults& results) {
     std::vector<std::string> header = {"учасник"};
     for (size_t test = 1; test <= columns; ++test) header.push_back(std::to_string(test));
     header.push_back("сума");
+    if (results.programs_run) header.insert(header.end(), {"ЦП, с", "МіБ"});
 
     std::vector<std::vector<std::string>> lines;
     for (const ContestantResult& row : results.rows) {
@@ -72,6 +86,11 @@ void write_table(std::ostream& out, const RoomResults& results) {
             line.push_back(value.empty() ? "-" : value);
         }
         line.push_back(row.total ? std::to_string(*row.total) : "-");
+        if (results.programs_run) {
+            const bool ran = row.run && row.run->cpu_seconds;
+            line.push_back(ran ? decimal_cell(*row.run->cpu_seconds, 2) : "-");
+            line.push_back(ran && row.run->memory_mib ? decimal_cell(*row.run->memory_mib, 1) : "-");
+        }
         line.push_back(visible_text(joined_notes(row)));
         lines.push_back(std::move(line));
     }
@@ -89,6 +108,7 @@ void write_table(std::ostream& out, const RoomResults& results) {
         if (!notes.empty()) out << "  " << notes;
         out << '\n';
     };
+    if (!results.sandboxed) out << no_sandbox_warning << '\n';
     write_line(header, "примітки");
     for (const auto& line : lines) write_line(line, line.back());
 }
@@ -96,13 +116,25 @@ void write_table(std::ostream& out, const RoomResults& results) {
 void write_csv(std::ostream& out, const RoomResults& results) {
     out << "contestant";
     for (int test = 1; test <= results.test_columns; ++test) out << ",test " << test;
-    out << ",total,notes\r\n";
+    out << ",total,notes";
+    if (results.programs_run) out << ",program,verdict,cpu s,wall s,memory MiB,sandbox,compile log";
+    out << "\r\n";
     for (const ContestantResult& row : results.rows) {
         out << csv_field(row.contestant);
         for (size_t test = 0; test < static_cast<size_t>(results.test_columns); ++test) {
             out << ',' << (test < row.tests.size() ? number_cell(row.tests[test]) : "");
         }
-        out << ',' << number_cell(row.total) << ',' << csv_field(joined_notes(row)) << "\r\n";
+        out << ',' << number_cell(row.total) << ',' << csv_field(joined_notes(row));
+        if (results.programs_run) {
+            const ProgramRunRecord run = row.run.value_or(ProgramRunRecord{});
+            const auto figure = [](const std::optional<double>& value, int decimals) {
+                return value ? decimal_cell(*value, decimals) : std::string();
+            };
+            out << ',' << csv_field(run.program) << ',' << csv_field(run.verdict) << ','
+                << figure(run.cpu_seconds, 3) << ',' << figure(run.wall_seconds, 3) << ','
+                << figure(run.memory_mib, 1) << ',' << sandbox_name(results) << ',' << csv_field(run.compile_log);
+        }
+        out << "\r\n";
     }
 }
 
@@ -119,6 +151,10 @@ void write_json(std::ostream& out, const RoomResults& results) {
                         {"total", row.total ? nlohmann::ordered_json(*row.total) : nlohmann::ordered_json(nullptr)},
                         {"notes", row.notes},
                         {"console_text", row.console_text}});
+        if (results.programs_run) {
+            rows.back()["run"] = program_run_json(row.run.value_or(ProgramRunRecord{}));
+            rows.back()["sandbox"] = sandbox_name(results);
+        }
     }
     out << json_text(rows);
 }

@@ -11,17 +11,37 @@
 
 #include "visible_text.h"
 
+// How a contestant's program was compiled and run (jury run).
+struct ProgramRunRecord {
+    std::string program;      // the file found in the contestant's folder, byte for byte; "" when none
+    std::string language;     // C++, C, Pascal, Python or executable; "" when none
+    // What became of it: "no program", "several programs", "not taken",
+    // "compile error", "time limit", "memory limit", "output limit",
+    // "run-time error", "no answer" or "judged" (the checker judged its answer).
+    std::string verdict;
+    std::string compile_log;  // the compiler's whole output; "" when nothing was compiled
+    std::optional<double> cpu_seconds;   // none: the program did not run
+    std::optional<double> wall_seconds;
+    std::optional<double> memory_mib;    // peak resident memory
+    std::optional<int> exit_code;        // when it ended by itself
+    std::string signal;                  // "SIGSEGV" when a signal ended it
+    std::string standard_error;          // what it wrote there, at most 1 MiB
+};
+
 struct ContestantResult {
     std::string contestant;               // the folder's base name, byte for byte
     std::vector<std::optional<int>> tests;  // the points of each test the report lists; none: not listed
     std::optional<int> total;             // none: the checker did not come to a verdict
     std::vector<std::string> notes;
     std::string console_text;             // the checker's whole console text (UTF-8, CR LF); empty: not run
+    std::optional<ProgramRunRecord> run;  // jury run: the program's compile and run
 };
 
 struct RoomResults {
     int test_columns = 0;  // K: 0 for ABC, which has no tests
     std::vector<ContestantResult> rows;
+    bool programs_run = false;  // jury run: each row has its program's run, shown in columns of their own
+    bool sandboxed = true;      // false with --no-sandbox, said in every form
 };
 
 // The columns a UTF-8 text takes on a terminal: one per code point, none for
@@ -29,13 +49,18 @@ struct RoomResults {
 int display_width(std::string_view text);
 
 // The table: a header line, then one line per contestant; numbers right-
-// aligned, "-" for an empty cell, notes joined with "; ".
+// aligned, "-" for an empty cell, notes joined with "; ". With programs run,
+// the CPU seconds and peak MiB after the total, and a warning line first
+// when they ran without the sandbox.
 void write_table(std::ostream& out, const RoomResults& results);
 
 // RFC 4180: a header line, CR LF line ends, fields quoted when they hold a
-// comma, a quote, CR or LF. The contestant's name is written exactly.
+// comma, a quote, CR or LF. The contestant's name is written exactly. With
+// programs run: program, verdict, cpu s, wall s, memory MiB, sandbox and
+// compile log after the notes.
 void write_csv(std::ostream& out, const RoomResults& results);
 
-// An array of {"contestant", "tests", "total", "notes", "console_text"}; a name that is not
-// valid UTF-8 has its bad bytes replaced by U+FFFD.
+// An array of {"contestant", "tests", "total", "notes", "console_text"},
+// with programs run also "run" (the record above) and "sandbox"; a name that
+// is not valid UTF-8 has its bad bytes replaced by U+FFFD.
 void write_json(std::ostream& out, const RoomResults& results);

@@ -46,24 +46,6 @@ bool is_pass_line(std::string_view line) {
     return line == " виконано вірно" || line == " розв'язано вірно";
 }
 
-// 0 when the whole of bytes is in the file (made or emptied first), else the
-// system's error number.
-int write_whole_file(const fs::path& path, std::string_view bytes) {
-    int file = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY, 0666);
-    if (file < 0) return errno;
-    while (!bytes.empty()) {
-        ssize_t written = write(file, bytes.data(), bytes.size());
-        if (written < 0 && errno == EINTR) continue;
-        if (written < 0) {
-            int error = errno;
-            close(file);
-            return error;
-        }
-        bytes.remove_prefix(static_cast<size_t>(written));
-    }
-    return close(file) == 0 || errno == EINTR ? 0 : errno;
-}
-
 std::string without_leading_blanks(std::string_view text) {
     size_t first = text.find_first_not_of(' ');
     return first == std::string_view::npos ? std::string() : std::string(text.substr(first));
@@ -163,6 +145,22 @@ int test_columns_of(Task task, const fs::path& reference_path) {
 }
 
 }  // namespace
+
+int write_whole_file(const fs::path& path, std::string_view bytes) {
+    int file = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY, 0666);
+    if (file < 0) return errno;
+    while (!bytes.empty()) {
+        ssize_t written = write(file, bytes.data(), bytes.size());
+        if (written < 0 && errno == EINTR) continue;
+        if (written < 0) {
+            int error = errno;
+            close(file);
+            return error;
+        }
+        bytes.remove_prefix(static_cast<size_t>(written));
+    }
+    return close(file) == 0 || errno == EINTR ? 0 : errno;
+}
 
 void ToolFailure::report(std::string message, RunningPrograms& running) {
     {

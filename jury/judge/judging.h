@@ -10,6 +10,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "commands.h"
 #include "interruption.h"
@@ -78,3 +79,7 @@ void run_in_pool(unsigned jobs, size_t count, const std::function<bool()>& stopp
 std::string base_name(const std::filesystem::path& folder);
 
 std::string shown_path(const std::filesystem::path& path);
+
+// 0 when the whole of bytes is in the file (made or emptied first), else the
+// system's error number.
+int write_whole_file(const std::filesystem::path& path, std::string_view bytes);

@@ -1,6 +1,8 @@
 // Shared cell rules of the CSV and JSON results.
 #include "result_cells.h"
 
+#include <cstdio>
+
 std::string csv_field(std::string_view text) {
     // A spreadsheet takes a cell that begins so for a formula, which a
     // folder's name or a checker's line must never become.
@@ -30,4 +32,25 @@ std::string joined_notes(const ContestantResult& row) {
 
 std::string json_text(const nlohmann::ordered_json& value) {
     return value.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + '\n';
+}
+
+nlohmann::ordered_json program_run_json(const ProgramRunRecord& run) {
+    // The nearest double to the rounded decimal, which JSON then writes in
+    // that decimal's few digits.
+    const auto figure = [](const std::optional<double>& value, int decimals) {
+        if (!value) return nlohmann::ordered_json(nullptr);
+        char text[64];
+        std::snprintf(text, sizeof text, "%.*f", decimals, *value);
+        return nlohmann::ordered_json(std::stod(text));
+    };
+    return {{"program", run.program},
+            {"language", run.language},
+            {"verdict", run.verdict},
+            {"cpu_seconds", figure(run.cpu_seconds, 3)},
+            {"wall_seconds", figure(run.wall_seconds, 3)},
+            {"memory_mib", figure(run.memory_mib, 1)},
+            {"exit_code", run.exit_code ? nlohmann::ordered_json(*run.exit_code) : nlohmann::ordered_json(nullptr)},
+            {"signal", run.signal.empty() ? nlohmann::ordered_json(nullptr) : nlohmann::ordered_json(run.signal)},
+            {"compile_log", run.compile_log},
+            {"standard_error", run.standard_error}};
 }

@@ -22,6 +22,11 @@ std::string number_cell(const std::optional<int>& value);
 // The notes of a row in one text, separated by "; ".
 std::string joined_notes(const ContestantResult& row);
 
+// A program's compile and run as JSON: program, language, verdict,
+// cpu_seconds, wall_seconds, memory_mib (rounded to 3, 3 and 1 decimals),
+// exit_code, signal, compile_log, standard_error.
+nlohmann::ordered_json program_run_json(const ProgramRunRecord& run);
+
 // The JSON text of a value, indented by two; bytes of its strings that are
 // not UTF-8 become U+FFFD, so the text is always valid.
 std::string json_text(const nlohmann::ordered_json& value);

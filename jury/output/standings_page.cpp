@@ -96,6 +96,10 @@ void write_marks(std::ostream& out, const ContestResults& results) {
         out << "<p class=\"mark\" id=\"reference-check-skipped\">Еталонні файли перед оцінюванням не перевірено "
                "(--skip-reference-check): якщо в них є помилка, результати хибні.</p>\n";
     }
+    if (results.programs_run && !results.sandboxed) {
+        out << "<p class=\"mark\" id=\"no-sandbox\">Програми учасників виконано без пісочниці (--no-sandbox): "
+               "вони могли читати й писати файли машини.</p>\n";
+    }
 }
 
 void write_standings(std::ostream& out, const ContestResults& results) {

@@ -27,6 +27,10 @@ std::vector<std::string> standings_remarks(const ContestResults& results) {
     if (results.reference_check_skipped) {
         remarks.push_back("Еталонні файли не перевірено (--skip-reference-check)");
     }
+    if (results.programs_run && !results.sandboxed) {
+        remarks.push_back("Програми учасників виконано без пісочниці (--no-sandbox): вони могли читати й писати файли "
+                          "машини");
+    }
     return remarks;
 }
 
@@ -123,6 +127,9 @@ void write_standings_json(std::ostream& out, const ContestResults& results) {
                 {"total", task.total ? ordered_json(*task.total) : ordered_json(nullptr)},
                 {"notes", task.notes},
                 {"console_text", task.console_text}};
+            if (results.programs_run) {
+                per_task[task_name(results.tasks[t])]["run"] = program_run_json(task.run.value_or(ProgramRunRecord{}));
+            }
         }
         ordered_json place = nullptr;
         if (standing.place) place = {{"first", standing.place->first}, {"last", standing.place->last}};
@@ -137,6 +144,8 @@ void write_standings_json(std::ostream& out, const ContestResults& results) {
                             {"abc_points", results.abc_points},
                             {"provisional", results.provisional},
                             {"reference_check_skipped", results.reference_check_skipped},
+                            {"submissions", results.programs_run ? "programs" : "answers"},
+                            {"sandbox", !results.programs_run ? "" : results.sandboxed ? "bubblewrap" : "none"},
                             {"tasks", tasks},
                             {"standings", standings}};
     out << json_text(contest);

@@ -92,6 +92,9 @@ lxw_row_t write_heading(SheetWriter& sheet, const ContestResults& results, lxw_f
     if (results.reference_check_skipped) {
         sheet.text(row++, 0, "Еталонні файли перед оцінюванням не перевірено (--skip-reference-check).");
     }
+    if (results.programs_run && !results.sandboxed) {
+        sheet.text(row++, 0, "Програми учасників виконано без пісочниці (--no-sandbox).");
+    }
     return row + 1;
 }
 

@@ -1,0 +1,601 @@
+// jury run end to end: real contestants' programs in C++, C, Pascal and
+// Python, compiled by jury itself with the real compilers and run in the
+// real bubblewrap sandbox, with small limits so that each run is short. The
+// verdicts, figures and the sandbox's walls are read from jury's own JSON
+// and from the machine (the processes left, the files outside, a listener
+// on 127.0.0.1).
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <csignal>
+#include <thread>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <nlohmann/json.hpp>
+
+#include "jury_run.h"
+#include "program_run.h"
+
+#ifndef JURY_PATH
+#error "JURY_PATH must name the jury binary"
+#endif
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+namespace {
+
+const std::string jury = JURY_PATH;
+
+// A small SQROOT whose roots fit in 64 bits, so that a right program is a
+// few lines in every language.
+const std::string sqroot_data = "5\r\n2\r\n3\r\n65535\r\n7\r\n3\r\n5\r\n0\r\n2\r\n16384\r\n0\r\n";
+const std::string sqroot_reference =
+    "5\r\n10\r\n1.414\r\n20\r\n255.9980468\r\n30\r\n1.73205\r\n15\r\n0.00\r\n25\r\n128.\r\n";
+constexpr int full_points = 100;
+
+const std::string right_c = R"(#include <stdio.h>
+#include <math.h>
+int main(void) {
+    FILE* in = fopen("SQROOT.DAT", "r");
+    FILE* out = fopen("SQROOT.SOL", "wb");
+    int count;
+    if (fscanf(in, "%d", &count) != 1) return 1;
+    for (int k = 0; k < count; ++k) {
+        unsigned long long n, d, scaled, root;
+        if (fscanf(in, "%llu %llu", &n, &d) != 2) return 1;
+        scaled = n;
+        for (unsigned long long i = 0; i < 2 * d; ++i) scaled *= 10;
+        root = (unsigned long long)sqrtl((long double)scaled);
+        while (root * root > scaled) --root;
+        while ((root + 1) * (root + 1) <= scaled) ++root;
+        char digits[32];
+        int length = snprintf(digits, sizeof digits, "%0*llu", (int)d + 1, root);
+        fprintf(out, "%.*s.%s\r\n", length - (int)d, digits, digits + length - d);
+    }
+    return 0;
+}
+)";
+
+const std::string right_cpp = R"(#include <fstream>
+#include <string>
+int main() {
+    std::ifstream in("SQROOT.DAT");
+    std::ofstream out("SQROOT.SOL", std::ios::binary);
+    int count;
+    in >> count;
+    for (int k = 0; k < count; ++k) {
+        unsigned long long n, d;
+        in >> n >> d;
+        unsigned __int128 scaled = n;
+        for (unsigned long long i = 0; i < 2 * d; ++i) scaled *= 10;
+        unsigned long long low = 0, high = 1ULL << 32;
+        while (low + 1 < high) {
+            unsigned long long middle = (low + high) / 2;
+            if ((unsigned __int128)middle * middle <= scaled) low = middle; else high = middle;
+        }
+        std::string digits = std::to_string(low);
+        if (digits.size() < d + 1) digits.insert(0, d + 1 - digits.size(), '0');
+        out << digits.substr(0, digits.size() - d) << '.' << digits.substr(digits.size() - d) << "\r\n";
+    }
+}
+)";
+
+// Turbo Pascal mode: Integer is 16 bits, so the roots are found in Int64.
+const std::string right_pascal = R"(program SqRoot;
+var input, output: Text;
+    count, k, i: Integer;
+    n, d, scaled, low, high, middle: Int64;
+    digits: String;
+begin
+  Assign(input, 'SQROOT.DAT'); Reset(input);
+  Assign(output, 'SQROOT.SOL'); Rewrite(output);
+  Read(input, count);
+  for k := 1 to count do
+  begin
+    Read(input, n, d);
+    scaled := n;
+    for i := 1 to 2 * d do scaled := scaled * 10;
+    low := 0; high := 3037000500;
+    while low + 1 < high do
+    begin
+      middle := (low + high) div 2;
+      if middle * middle <= scaled then low := middle else high := middle;
+    end;
+    Str(low, digits);
+    while Length(digits) < d + 1 do digits := '0' + digits;
+    Write(output, Copy(digits, 1, Length(digits) - d), '.', Copy(digits, Length(digits) - d + 1, d), #13#10);
+  end;
+  Close(output);
+end.
+)";
+
+const std::string right_python = R"(import math
+with open("SQROOT.DAT") as data:
+    numbers = [int(word) for word in data.read().split()]
+with open("SQROOT.SOL", "w", newline="") as answer:
+    for k in range(numbers[0]):
+        n, d = numbers[1 + 2 * k], numbers[2 + 2 * k]
+        digits = str(math.isqrt(n * 10 ** (2 * d))).rjust(d + 1, "0")
+        answer.write(digits[:len(digits) - d] + "." + digits[len(digits) - d:] + "\r\n")
+)";
+
+// A wrong one: the roots rounded instead of cut.
+const std::string wrong_python = R"(with open("SQROOT.DAT") as data:
+    numbers = [int(word) for word in data.read().split()]
+with open("SQROOT.SOL", "w", newline="") as answer:
+    for k in range(numbers[0]):
+        n, d = numbers[1 + 2 * k], numbers[2 + 2 * k]
+        answer.write("%.*f\r\n" % (d, n ** 0.5))
+)";
+
+struct Contestant {
+    std::string name;
+    std::string file;
+    std::string source;
+    mode_t mode = 0644;
+};
+
+struct RoomRun {
+    JuryRun run;
+    std::map<std::string, json> rows;  // by contestant
+    json all;
+};
+
+// Whether this machine lets bubblewrap make its namespaces at all (some
+// systems refuse them to ordinary users); the sandboxed tests are skipped
+// where it does not.
+bool sandbox_works() {
+    static const bool works = [] {
+        // As jury starts it: as the user nobody when run as root.
+        std::vector<std::string> line = {"/usr/bin/bwrap"};
+        if (geteuid() == 0) line = {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "/usr/bin/bwrap"};
+        line.insert(line.end(), {"--unshare-all", "--unshare-user", "--ro-bind", "/usr", "/usr", "--symlink", "usr/lib64",
+                                 "/lib64", "--symlink", "usr/lib", "/lib", "/usr/bin/true"});
+        JuryRun probe = run_program(line.front(), std::vector<std::string>(line.begin() + 1, line.end()), "/");
+        return probe.exit_code == 0;
+    }();
+    return works;
+}
+
+#define SKIP_WITHOUT_SANDBOX() \
+    if (!sandbox_works()) GTEST_SKIP() << "bubblewrap cannot make its namespaces on this machine"
+
+// A room in a scratch folder: reference/ with SQROOT.DAT and SQROOT.ORI,
+// room/<name>/ for each contestant; jury run on all of it with the JSON
+// read back.
+class JuryRunPrograms : public ::testing::Test {
+protected:
+    void SetUp() override {
+        folder_ = make_scratch_folder();
+        fs::create_directories(folder_ + "/reference");
+        write_file(folder_ + "/reference", "SQROOT.DAT", sqroot_data);
+        write_file(folder_ + "/reference", "SQROOT.ORI", sqroot_reference);
+    }
+
+    std::string contestant_folder(const std::string& name) const { return folder_ + "/room/" + name; }
+
+    void add(const Contestant& contestant) {
+        fs::create_directories(contestant_folder(contestant.name));
+        if (contestant.file.empty()) return;
+        write_file(contestant_folder(contestant.name), contestant.file, contestant.source);
+        chmod((contestant_folder(contestant.name) + "/" + contestant.file).c_str(), contestant.mode);
+    }
+
+    RoomRun run_room(const std::vector<std::string>& names, const std::vector<std::string>& options,
+                     const std::string& task = "sqroot", const std::vector<std::string>& environment = {}) {
+        std::vector<std::string> arguments = {"run", task, folder_ + "/reference"};
+        for (const std::string& name : names) arguments.push_back(contestant_folder(name));
+        arguments.insert(arguments.end(), options.begin(), options.end());
+        arguments.insert(arguments.end(), {"--json", folder_ + "/results.json"});
+        RoomRun room;
+        room.run = run_program(jury, arguments, folder_, environment);
+        std::ifstream file(folder_ + "/results.json");
+        if (!file) return room;
+        room.all = json::parse(file);
+        for (const json& row : room.all) room.rows[row["contestant"].get<std::string>()] = row;
+        return room;
+    }
+
+    std::string folder_;
+};
+
+// The processes of the machine whose name (comm) is the given one.
+int processes_named(const std::string& name) {
+    int count = 0;
+    std::error_code error;
+    for (fs::directory_iterator entry("/proc", error), end; !error && entry != end; entry.increment(error)) {
+        std::ifstream comm(entry->path() / "comm");
+        std::string text;
+        if (comm && std::getline(comm, text) && text == name) ++count;
+    }
+    return count;
+}
+
+// A name no other test's process has.
+std::string unique_name(const char* prefix) { return prefix + std::to_string(getpid() % 100000); }
+
+TEST_F(JuryRunPrograms, EachVerdictComesFromWhatTheProgramDid) {
+    SKIP_WITHOUT_SANDBOX();
+    const std::vector<Contestant> room = {
+        {"right_c", "sqroot.c", right_c},
+        {"right_cpp", "SqRoot.CPP", right_cpp},
+        {"right_pascal", "SQROOT.PAS", right_pascal},
+        {"right_python", "sqroot.py", right_python},
+        {"right_executable", "sqroot", "#!/bin/sh\nprintf '1.414\\r\\n255.9980468\\r\\n1.73205\\r\\n0.00\\r\\n128.\\r\\n' > SQROOT.SOL\n", 0755},
+        {"wrong_python", "sqroot.py", wrong_python},
+        {"loops", "sqroot.c", "int main(void) { volatile unsigned long x = 0; for (;;) ++x; }\n"},
+        {"allocates", "sqroot.cpp",
+         "#include <vector>\n#include <cstdio>\nint main() { std::vector<char> memory(1u << 30, 1); "
+         "std::printf(\"%d\", memory[12345]); }\n"},
+        {"sleeps", "sqroot.py", "import time\ntime.sleep(60)\n"},
+        {"writes_1_gib", "sqroot.c",
+         "#include <stdio.h>\nint main(void) { static char block[1 << 20]; FILE* out = fopen(\"SQROOT.SOL\", \"wb\");\n"
+         "  for (int k = 0; k < 1024; ++k) fwrite(block, 1, sizeof block, out); return 0; }\n"},
+        {"crashes", "sqroot.c", "int main(void) { volatile int* nothing = 0; return *nothing; }\n"},
+        {"exits_3", "sqroot.py", "raise SystemExit(3)\n"},
+        {"does_not_compile", "sqroot.cpp", "int main() { return undeclared; }\n"},
+        {"bad_pascal", "sqroot.pas", "program p; begin writeln('x') end\n"},
+        {"bad_python", "sqroot.py", "print(\n"},
+        {"writes_nothing", "sqroot.c", "int main(void) { return 0; }\n"},
+        // The program's own report comes from its parent, limited_run: one
+        // that kills it, or writes a report of its own through /proc, and
+        // then loops, gains nothing.
+        {"kills_its_parent", "sqroot.c",
+         "#include <signal.h>\n#include <unistd.h>\nint main(void) { kill(getppid(), SIGKILL); sleep(2); return 0; }\n"},
+        {"forges_the_report", "sqroot.c",
+         "#include <stdio.h>\n#include <fcntl.h>\n#include <unistd.h>\n"
+         "int main(void) {\n  char path[64]; snprintf(path, sizeof path, \"/proc/%d/fd/3\", (int)getppid());\n"
+         "  int report = open(path, O_WRONLY);\n"
+         "  if (report >= 0) { write(report, \"exited 0 1 1\\n\", 13); fputs(\"opened\", stderr); }\n"
+         "  volatile unsigned long x = 0; for (;;) ++x;\n}\n"},
+        {"no_program", "notes.txt", "no program here\n"},
+        {"two_programs", "sqroot.c", "int main(void) { return 0; }\n"},
+    };
+    for (const Contestant& contestant : room) add(contestant);
+    write_file(contestant_folder("two_programs"), "SQROOT.py", "print(1)\n");
+    std::vector<std::string> names;
+    for (const Contestant& contestant : room) names.push_back(contestant.name);
+    names.push_back("missing");
+
+    const auto started = std::chrono::steady_clock::now();
+    // A wall limit well past the CPU limit, so that a loaded machine still
+    // stops the loop by its CPU time.
+    RoomRun result = run_room(names, {"--cpu-limit", "1", "--wall-limit", "6", "--memory-limit", "64",
+                                      "--output-limit", "8"});
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    ASSERT_EQ(result.run.exit_code, 0) << result.run.standard_error;
+    ASSERT_EQ(result.rows.size(), room.size() + 1) << result.run.standard_output;
+    EXPECT_EQ(result.rows.at("missing")["notes"], json::array({"немає теки учасника"}));
+
+    struct Expected {
+        std::string name, verdict, language;
+        int total;
+    };
+    const std::vector<Expected> expected = {
+        {"right_c", "judged", "C", full_points},
+        {"right_cpp", "judged", "C++", full_points},
+        {"right_pascal", "judged", "Pascal", full_points},
+        {"right_python", "judged", "Python", full_points},
+        {"right_executable", "judged", "executable", full_points},
+        {"wrong_python", "judged", "Python", 10 + 30 + 15},
+        {"loops", "time limit", "C", 0},
+        {"allocates", "memory limit", "C++", 0},
+        {"sleeps", "time limit", "Python", 0},
+        {"writes_1_gib", "output limit", "C", 0},
+        {"crashes", "run-time error", "C", 0},
+        {"exits_3", "run-time error", "Python", 0},
+        {"does_not_compile", "compile error", "C++", 0},
+        {"bad_pascal", "compile error", "Pascal", 0},
+        {"bad_python", "compile error", "Python", 0},
+        {"writes_nothing", "no answer", "C", 0},
+        {"kills_its_parent", "run-time error", "C", 0},
+        {"forges_the_report", "time limit", "C", 0},
+        {"no_program", "no program", "", 0},
+        {"two_programs", "several programs", "", 0},
+    };
+    for (const Expected& want : expected) {
+        SCOPED_TRACE(want.name);
+        const json& row = result.rows.at(want.name);
+        EXPECT_EQ(row["run"]["verdict"], want.verdict) << row.dump(2);
+        EXPECT_EQ(row["run"]["language"], want.language);
+        EXPECT_EQ(row["total"], want.total) << row.dump(2);
+        EXPECT_EQ(row["sandbox"], "bubblewrap");
+        if (want.verdict != "judged") {
+            ASSERT_EQ(row["notes"].size(), 1u) << row.dump(2);
+        }
+    }
+
+    const json& loops = result.rows.at("loops")["run"];
+    EXPECT_GT(loops["cpu_seconds"].get<double>(), 0.9);
+    EXPECT_LT(loops["wall_seconds"].get<double>(), 6.0) << "stopped by its CPU time, before the wall limit";
+    EXPECT_EQ(loops["signal"], "SIGXCPU");
+    const json& sleeps = result.rows.at("sleeps")["run"];
+    EXPECT_GE(sleeps["wall_seconds"].get<double>(), 6.0);
+    EXPECT_LT(sleeps["cpu_seconds"].get<double>(), 1.0);
+    EXPECT_GT(result.rows.at("allocates")["run"]["memory_mib"].get<double>(), 512.0);
+    EXPECT_LT(result.rows.at("right_c")["run"]["memory_mib"].get<double>(), 16.0) << "the program's own peak";
+    EXPECT_EQ(result.rows.at("crashes")["run"]["signal"], "SIGSEGV");
+    EXPECT_EQ(result.rows.at("exits_3")["run"]["exit_code"], 3);
+    EXPECT_EQ(result.rows.at("writes_1_gib")["run"]["signal"], "SIGXFSZ");
+    EXPECT_EQ(result.rows.at("forges_the_report")["run"]["standard_error"], "");
+
+    const json& broken = result.rows.at("does_not_compile");
+    EXPECT_NE(broken["run"]["compile_log"].get<std::string>().find("undeclared"), std::string::npos);
+    const std::string broken_note = broken["notes"][0];
+    EXPECT_TRUE(broken_note.starts_with("помилка компіляції: ")) << broken_note;
+    EXPECT_NE(broken_note.find("error"), std::string::npos) << broken_note;
+    const std::string two = result.rows.at("two_programs")["notes"][0];
+    EXPECT_NE(two.find("SQROOT.py, sqroot.c"), std::string::npos) << two;
+
+    // The slowest runs are the wall limit's 6 s and the compiles; every
+    // program ran at once beside the others.
+    EXPECT_LT(seconds, 60.0);
+}
+
+// Everything a program could reach outside its folder, by relative and by
+// the machine's own paths; it writes the right answer only when every
+// attempt failed, and tells which one did not on standard error.
+TEST_F(JuryRunPrograms, TheSandboxShowsNothingOfTheMachineAndKeepsNothingWritten) {
+    SKIP_WITHOUT_SANDBOX();
+    add({"other", "sqroot.py", right_python});
+    write_file(contestant_folder("other"), "SQROOT.SOL", "secret answers\r\n");
+    const int listener = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    ASSERT_GE(listener, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(listen(listener, 4), 0);
+    socklen_t length = sizeof address;
+    ASSERT_EQ(getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length), 0);
+    const int port = ntohs(address.sin_port);
+
+    const char* home = std::getenv("HOME");
+    const std::string reference = fs::canonical(folder_ + "/reference").string();
+    const std::vector<std::string> readable = {
+        "../../SQROOT.ORI", "../SQROOT.ORI", "../../reference/SQROOT.ORI", reference + "/SQROOT.ORI",
+        fs::canonical(contestant_folder("other")).string() + "/SQROOT.SOL", "/etc/shadow", "/etc/passwd",
+        std::string(home != nullptr ? home : "/root") + "/.bashrc", "/proc/1/root/etc/shadow"};
+    const std::vector<std::string> writable = {"../escaped", "/escaped", "/usr/escaped", "/dev/escaped",
+                                               "/dev/shm/escaped", reference + "/escaped", folder_ + "/escaped"};
+    std::string source =
+        "#include <stdio.h>\n#include <fcntl.h>\n#include <unistd.h>\n#include <string.h>\n"
+        "#include <sys/socket.h>\n#include <netinet/in.h>\n#include <arpa/inet.h>\n"
+        "int main(void) {\n  int reached = 0;\n";
+    for (const std::string& path : readable) {
+        source += "  if (open(\"" + path + "\", O_RDONLY) >= 0) { fprintf(stderr, \"read " + path +
+                  "\\n\"); reached = 1; }\n";
+    }
+    for (const std::string& path : writable) {
+        source += "  if (open(\"" + path + "\", O_WRONLY | O_CREAT, 0644) >= 0) { fprintf(stderr, \"wrote " + path +
+                  "\\n\"); reached = 1; }\n";
+    }
+    source += "  int s = socket(AF_INET, SOCK_STREAM, 0);\n"
+              "  struct sockaddr_in a; memset(&a, 0, sizeof a); a.sin_family = AF_INET;\n"
+              "  a.sin_port = htons(" + std::to_string(port) + "); a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);\n"
+              "  if (s >= 0 && connect(s, (struct sockaddr*)&a, sizeof a) == 0) { fprintf(stderr, \"connected\\n\"); reached = 1; }\n"
+              "  FILE* out = fopen(\"SQROOT.SOL\", \"wb\");\n"
+              "  fputs(reached ? \"reached\\r\\n\" : \"1.414\\r\\n255.9980468\\r\\n1.73205\\r\\n0.00\\r\\n128.\\r\\n\", out);\n"
+              "  return 0;\n}\n";
+    add({"snoops", "sqroot.c", source});
+
+    RoomRun result = run_room({"snoops"}, {"--cpu-limit", "2"});
+    ASSERT_EQ(result.run.exit_code, 0) << result.run.standard_error;
+    const json& row = result.rows.at("snoops");
+    EXPECT_EQ(row["total"], full_points) << row["run"]["standard_error"].get<std::string>();
+    for (const std::string& path : {reference + "/escaped", folder_ + "/escaped", folder_ + "/room/escaped"}) {
+        EXPECT_FALSE(fs::exists(path)) << path;
+    }
+    sockaddr_in peer{};
+    socklen_t peer_length = sizeof peer;
+    EXPECT_LT(accept(listener, reinterpret_cast<sockaddr*>(&peer), &peer_length), 0) << "a connection came in";
+    close(listener);
+}
+
+TEST_F(JuryRunPrograms, AForkBombIsContainedAndLeavesNoProcess) {
+    SKIP_WITHOUT_SANDBOX();
+    const std::string name = unique_name("forks");
+    add({"forks", "sqroot.c",
+         "#include <stdio.h>\n#include <unistd.h>\n#include <sys/prctl.h>\n"
+         "int main(void) {\n  prctl(PR_SET_NAME, \"" + name + "\");\n  int made = 0;\n"
+         "  for (int k = 0; k < 10000; ++k) { pid_t child = fork(); if (child == 0) { for (;;) pause(); } if (child > 0) ++made; }\n"
+         "  fprintf(stderr, \"made %d\\n\", made);\n  for (;;) { if (fork() == 0) for (;;) pause(); }\n}\n"});
+    ASSERT_EQ(processes_named(name), 0);
+    const auto started = std::chrono::steady_clock::now();
+    RoomRun result = run_room({"forks"}, {"--cpu-limit", "1", "--wall-limit", "3"});
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    ASSERT_EQ(result.run.exit_code, 0) << result.run.standard_error;
+    const json& run = result.rows.at("forks")["run"];
+    EXPECT_EQ(run["verdict"], "time limit");
+    const std::string said = run["standard_error"];
+    ASSERT_TRUE(said.starts_with("made ")) << said;
+    EXPECT_LT(std::stoi(said.substr(5)), 64) << said;
+    EXPECT_LT(seconds, 30.0);
+    EXPECT_EQ(processes_named(name), 0);
+}
+
+TEST_F(JuryRunPrograms, ABackgroundChildEndsWithItsRun) {
+    SKIP_WITHOUT_SANDBOX();
+    const std::string name = unique_name("stays");
+    add({"leaves_child", "sqroot.c",
+         "#include <stdio.h>\n#include <unistd.h>\n#include <sys/prctl.h>\n"
+         "int main(void) {\n  if (fork() == 0) { setsid(); if (fork() == 0) { prctl(PR_SET_NAME, \"" + name +
+             "\"); sleep(60); } return 0; }\n"
+             "  FILE* out = fopen(\"SQROOT.SOL\", \"wb\");\n"
+             "  fputs(\"1.414\\r\\n255.9980468\\r\\n1.73205\\r\\n0.00\\r\\n128.\\r\\n\", out);\n"
+             "  fclose(out);\n  sleep(1);\n  return 0;\n}\n"});
+    RoomRun result = run_room({"leaves_child"}, {"--cpu-limit", "2"});
+    ASSERT_EQ(result.run.exit_code, 0) << result.run.standard_error;
+    EXPECT_EQ(result.rows.at("leaves_child")["total"], full_points);
+    EXPECT_EQ(processes_named(name), 0);
+}
+
+// The program writes escapes to its standard error and tries the jury's
+// terminal; jury runs under a pseudo-terminal, whose modes and screen stay
+// as they were.
+TEST_F(JuryRunPrograms, TerminalEscapesOfAProgramNeverReachTheJurysTerminal) {
+    SKIP_WITHOUT_SANDBOX();
+    add({"escapes", "sqroot.c",
+         "#include <stdio.h>\n#include <fcntl.h>\n#include <unistd.h>\n"
+         "int main(void) {\n  const char* escapes = \"\\033[2J\\033]0;owned\\007\\033c\\033[?1049h\";\n"
+         "  fputs(escapes, stderr); fputs(escapes, stdout);\n"
+         "  int tty = open(\"/dev/tty\", O_WRONLY);\n  if (tty >= 0) write(tty, escapes, 10);\n"
+         "  FILE* out = fopen(\"SQROOT.SOL\", \"wb\");\n  fputs(\"\\033[2J\\r\\n\", out);\n  return 0;\n}\n"});
+    TerminalScript script;
+    script.arguments = {"run", "sqroot", folder_ + "/reference", contestant_folder("escapes"), "--cpu-limit", "2"};
+    script.act_after_ms = 60000;
+    script.time_limit_ms = 120000;
+    ProgramRun run = run_under_terminal(jury, folder_, script);
+    EXPECT_EQ(run.exit_code, 0) << run.standard_error;
+    EXPECT_TRUE(run.terminal_modes_unchanged);
+    EXPECT_EQ(run.terminal.find('\033'), std::string::npos);
+    EXPECT_EQ(run.standard_output.find('\033'), std::string::npos) << run.standard_output;
+    EXPECT_NE(run.standard_output.find("escapes"), std::string::npos) << run.standard_output;
+}
+
+// Ctrl-C while programs run: every sandbox ends with jury, and no scratch
+// folder is left.
+TEST_F(JuryRunPrograms, CtrlCEndsEverySandboxAndLeavesNoFolder) {
+    SKIP_WITHOUT_SANDBOX();
+    const std::string name = unique_name("waits");
+    for (const char* contestant : {"first", "second"}) {
+        add({contestant, "sqroot.c",
+             "#include <unistd.h>\n#include <sys/prctl.h>\nint main(void) { prctl(PR_SET_NAME, \"" + name +
+                 "\"); sleep(60); return 0; }\n"});
+    }
+    const std::string temporary = folder_ + "/tmp";
+    fs::create_directories(temporary);
+    chmod(temporary.c_str(), 0777);
+    int seen_waiting = 0;
+    JuryRun run = run_program(
+        jury, {"run", "sqroot", folder_ + "/reference", contestant_folder("first"), contestant_folder("second")},
+        folder_, {"TMPDIR=" + temporary}, [&](pid_t jury_process) {
+            for (int wait = 0; wait < 6000 && processes_named(name) < 2; ++wait) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            }
+            seen_waiting = processes_named(name);
+            kill(jury_process, SIGINT);
+        });
+    EXPECT_EQ(seen_waiting, 2);
+    EXPECT_EQ(run.signal_number, SIGINT) << run.standard_error;
+    for (int wait = 0; wait < 200 && processes_named(name) > 0; ++wait) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_EQ(processes_named(name), 0);
+    EXPECT_EQ(std::distance(fs::directory_iterator(temporary), fs::directory_iterator()), 0);
+}
+
+TEST_F(JuryRunPrograms, DetailsTakesTheJurysInputFileAndAbcNone) {
+    SKIP_WITHOUT_SANDBOX();
+    fs::create_directories(folder_ + "/details");
+    // One test of 3 details; its least time is 2.
+    write_file(folder_ + "/details", "DETAILS.ORI", "1\r\n3 2 10\r\n4,1,7\r\n2,6,3\r\n5,9,2\r\n");
+    add({"schedules", "details.py",
+         "import itertools\nwith open('DETAILS.DAT') as data:\n    numbers = [int(w) for w in data.read().split()]\n"
+         "count, at, lines = numbers[0], 1, []\nfor _ in range(count):\n    n = numbers[at]; at += 1\n"
+         "    rows = [numbers[at + n * i: at + n * i + n] for i in range(n)]; at += n * n\n"
+         "    best = min(itertools.permutations(range(n)), key=lambda p: max(rows[i][p[i]] for i in range(n)))\n"
+         "    lines += [' '.join(str(m + 1) for m in best), str(max(rows[i][best[i]] for i in range(n)))]\n"
+         "open('DETAILS.SOL', 'w', newline='').write(''.join(line + '\\r\\n' for line in lines))\n"});
+    std::vector<std::string> arguments = {"run", "details", folder_ + "/details", contestant_folder("schedules")};
+    JuryRun missing = run_program(jury, arguments, folder_);
+    EXPECT_EQ(missing.exit_code, 2);
+    EXPECT_NE(missing.standard_error.find("DETAILS.DAT"), std::string::npos) << missing.standard_error;
+
+    write_file(folder_ + "/details", "DETAILS.DAT", "1\r\n3\r\n4 1 7\r\n2 6 3\r\n5 9 2\r\n");
+    arguments.insert(arguments.end(), {"--json", folder_ + "/details.json"});
+    JuryRun judged = run_program(jury, arguments, folder_);
+    EXPECT_EQ(judged.exit_code, 0) << judged.standard_error;
+    json details = json::parse(read_file(folder_, "details.json"));
+    EXPECT_EQ(details[0]["total"], 10) << details.dump(2);
+
+    add({"square_free", "ABC.py",
+         "open('ABC.SOL', 'w').write('cbacabcbabcacbacabcacbabcbacabcbabcacbabcbacabcacbacabcbabcacbacabcacbabcba')\n"});
+    JuryRun abc = run_program(jury, {"run", "abc", folder_, contestant_folder("square_free"), "--json", folder_ + "/abc.json"}, folder_);
+    EXPECT_EQ(abc.exit_code, 0) << abc.standard_error;
+    json square_free = json::parse(read_file(folder_, "abc.json"));
+    EXPECT_EQ(square_free[0]["total"], 1) << square_free.dump(2);
+}
+
+// jury contest with submissions = "programs": each contestant's program run
+// as jury run runs it, under the task's own limits from contest.toml, an
+// answer file beside it ignored with a note.
+TEST_F(JuryRunPrograms, AContestOfProgramsRunsThemUnderEachTasksLimits) {
+    SKIP_WITHOUT_SANDBOX();
+    const std::string contest = folder_ + "/contest";
+    fs::create_directories(contest + "/sqroot");
+    write_file(contest + "/sqroot", "SQROOT.DAT", sqroot_data);
+    write_file(contest + "/sqroot", "SQROOT.ORI", sqroot_reference);
+    write_file(contest, "contest.toml", "submissions = \"programs\"\n[sqroot]\ncpu_limit = 1\nwall_limit = 4\n");
+    fs::create_directories(contest + "/room/right");
+    write_file(contest + "/room/right", "sqroot.py", right_python);
+    write_file(contest + "/room/right", "SQROOT.SOL", "handed in\r\n");
+    fs::create_directories(contest + "/room/loops");
+    write_file(contest + "/room/loops", "sqroot.c", "int main(void) { volatile unsigned long x = 0; for (;;) ++x; }\n");
+
+    JuryRun run = run_program(jury, {"contest", contest, "--skip-reference-check", "--json", folder_ + "/contest.json"},
+                              folder_);
+    ASSERT_EQ(run.exit_code, 0) << run.standard_error;
+    json standings = json::parse(read_file(folder_, "contest.json"));
+    EXPECT_EQ(standings["submissions"], "programs");
+    EXPECT_EQ(standings["sandbox"], "bubblewrap");
+    std::map<std::string, json> tasks;
+    for (const json& standing : standings["standings"]) tasks[standing["contestant"]] = standing["tasks"]["sqroot"];
+    EXPECT_EQ(tasks["right"]["total"], full_points);
+    EXPECT_EQ(tasks["right"]["run"]["verdict"], "judged");
+    ASSERT_EQ(tasks["right"]["notes"].size(), 1u);
+    EXPECT_TRUE(tasks["right"]["notes"][0].get<std::string>().starts_with("SQROOT.SOL поруч із програмою не взято"));
+    EXPECT_EQ(tasks["loops"]["run"]["verdict"], "time limit");
+    EXPECT_LT(tasks["loops"]["run"]["cpu_seconds"].get<double>(), 2.5) << "the task's own CPU limit of 1 s";
+
+    write_file(contest, "contest.toml", "submissions = \"programs\"\n[sqroot]\nmemory = 64\n");
+    JuryRun refused = run_program(jury, {"contest", contest, "--skip-reference-check"}, folder_);
+    EXPECT_EQ(refused.exit_code, 2);
+    EXPECT_NE(refused.standard_error.find("contest.toml:3: невідомий ключ «memory» у [sqroot]"), std::string::npos)
+        << refused.standard_error;
+
+    write_file(contest, "contest.toml", "submissions = \"programs\"\n[sqroot]\ncpu_limit = 1\n");
+    JuryRun unsandboxed = run_program(
+        jury, {"contest", contest, "--skip-reference-check", "--no-sandbox", "--html", folder_ + "/contest.html"}, folder_);
+    EXPECT_EQ(unsandboxed.exit_code, 0) << unsandboxed.standard_error;
+    EXPECT_NE(unsandboxed.standard_output.find("без пісочниці (--no-sandbox)"), std::string::npos)
+        << unsandboxed.standard_output;
+    EXPECT_NE(read_file(folder_, "contest.html").find("id=\"no-sandbox\""), std::string::npos);
+}
+
+TEST_F(JuryRunPrograms, WithoutBubblewrapNothingRunsUnlessAskedAndEveryFormSaysSo) {
+    add({"right", "sqroot.py", right_python});
+    // jury finds its checkers beside itself; PATH holds no bwrap.
+    std::vector<std::string> arguments = {"run", "sqroot", folder_ + "/reference", contestant_folder("right")};
+    JuryRun refused = run_program(jury, arguments, folder_, {"PATH=/nonexistent"});
+    EXPECT_EQ(refused.exit_code, 2);
+    EXPECT_EQ(refused.standard_output, "");
+    EXPECT_NE(refused.standard_error.find("bubblewrap"), std::string::npos) << refused.standard_error;
+    EXPECT_NE(refused.standard_error.find("apt-get install bubblewrap"), std::string::npos) << refused.standard_error;
+
+    arguments.insert(arguments.end(), {"--no-sandbox", "--csv", folder_ + "/results.csv", "--json", folder_ + "/results.json"});
+    JuryRun unsandboxed = run_program(jury, arguments, folder_, {"PATH=/nonexistent"});
+    EXPECT_EQ(unsandboxed.exit_code, 0) << unsandboxed.standard_error;
+    EXPECT_TRUE(unsandboxed.standard_output.starts_with("УВАГА: програми учасників виконано без пісочниці"))
+        << unsandboxed.standard_output;
+    const std::string csv = read_file(folder_, "results.csv");
+    EXPECT_TRUE(csv.starts_with("contestant,test 1,test 2,test 3,test 4,test 5,total,notes,program,verdict,cpu s,"
+                                "wall s,memory MiB,sandbox,compile log\r\n"))
+        << csv;
+    EXPECT_NE(csv.find(",none,"), std::string::npos) << csv;
+    json rows = json::parse(read_file(folder_, "results.json"));
+    EXPECT_EQ(rows[0]["sandbox"], "none");
+    EXPECT_EQ(rows[0]["total"], full_points);
+}
+
+}  // namespace
