@@ -457,7 +457,7 @@ int main(int argc, char** argv) {
         ->type_name("СЕКУНД")
         ->check(positive_number);
     contest->add_option("--jobs", contest_options.jobs,
-                        "скільки перевірок водночас у всіх задачах, від 1 до 1024 (типово кількість ядер)")
+                        "скільки перевірок водночас у всіх задачах, від 1 до 1024 (типово стільки, на скількох процесорах jury може працювати, як рахує nproc)")
         ->type_name("N")
         ->transform(whole_number("--jobs", 1, 1024, "ціле число від 1 до 1024"));
     contest->add_option("--max-size", contest_options.max_size,
@@ -521,7 +521,7 @@ int main(int argc, char** argv) {
                     "секунд на один запуск програми перевірки (типово 10)")
         ->type_name("СЕКУНД")
         ->check(positive_number);
-    run->add_option("--jobs", run_options.judging.jobs, "скільки учасників водночас, від 1 до 1024 (типово кількість ядер)")
+    run->add_option("--jobs", run_options.judging.jobs, "скільки учасників водночас, від 1 до 1024 (типово стільки, на скількох процесорах jury може працювати, як рахує nproc)")
         ->type_name("N")
         ->transform(whole_number("--jobs", 1, 1024, "ціле число від 1 до 1024"));
     run->add_option("--max-size", run_options.judging.max_size,
