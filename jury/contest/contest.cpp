@@ -86,19 +86,6 @@ std::optional<std::vector<std::string>> contestants_in(const fs::path& room) {
     return names;
 }
 
-std::optional<std::string> refusal_of_output(const fs::path& output, const fs::path& contest) {
-    std::error_code error;
-    fs::path whole = fs::absolute(output, error);
-    if (!error) whole = fs::weakly_canonical(whole, error);
-    if (error) return "не вдалося визначити шлях " + shown_path(output);
-    fs::path canonical = fs::canonical(contest, error);
-    if (!error && is_inside(whole, canonical)) {
-        return "файл " + shown_path(output) + " лежить у теці змагання " + shown_path(contest) +
-               ", а jury не пише в теки учасників і журі";
-    }
-    return std::nullopt;
-}
-
 // The bytes of one file; why not, when it cannot be made.
 std::optional<std::string> make_output(Output& output, const ContestResults& results) {
     const std::string option = output.option;
@@ -171,29 +158,17 @@ int judge_contest(const ContestOptions& options, InterruptionWatch& watch) {
         return exit_cannot_work;
     }
 
+    const std::vector<RequestedOutput> requested = {{"--csv", options.csv_file}, {"--json", options.json_file},
+                                                    {"--html", options.html_file}, {"--xlsx", options.xlsx_file}};
+    // Nothing is written inside the contest folder, where a file could take
+    // the place of a contestant's or the jury's own.
+    if (std::optional<std::string> failure = requested_outputs_failure(requested, {contest}, "теці змагання")) {
+        say_error(*failure);
+        return exit_cannot_work;
+    }
     std::vector<Output> outputs;
-    for (const auto& [option, file] : {std::pair("--csv", options.csv_file), {"--json", options.json_file},
-                                       {"--html", options.html_file}, {"--xlsx", options.xlsx_file}}) {
-        if (!file) continue;
-        if (file->empty()) {
-            say_error(std::string(option) + ": порожня назва файлу");
-            return exit_cannot_work;
-        }
-        if (std::optional<std::string> refusal = refusal_of_output(*file, contest)) {
-            say_error(*refusal);
-            return exit_cannot_work;
-        }
-        if (std::optional<std::string> failure = output_file_failure(*file)) {
-            say_error(*failure);
-            return exit_cannot_work;
-        }
-        for (const Output& earlier : outputs) {
-            if (fs::weakly_canonical(fs::absolute(*file), error) == fs::weakly_canonical(fs::absolute(earlier.path), error)) {
-                say_error(std::string(earlier.option) + " і " + option + " називають той самий файл");
-                return exit_cannot_work;
-            }
-        }
-        outputs.push_back({option, *file, {}});
+    for (const RequestedOutput& output : requested) {
+        if (output.path) outputs.push_back({output.option.data(), *output.path, {}});
     }
 
     std::optional<std::vector<std::string>> contestants = contestants_in(room);

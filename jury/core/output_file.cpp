@@ -47,6 +47,23 @@ fs::path folder_of(const fs::path& path) {
     return parent.empty() ? fs::path(".") : parent;
 }
 
+// Output files are never put inside a folder that jury reads.
+std::optional<std::string> refusal_of_output(const fs::path& output, const std::vector<fs::path>& read_folders,
+                                             std::string_view folder_kind) {
+    std::error_code error;
+    fs::path whole = fs::absolute(output, error);
+    if (!error) whole = fs::weakly_canonical(whole, error);
+    if (error) return "не вдалося визначити шлях " + visible_text(output.string());
+    for (const fs::path& folder : read_folders) {
+        fs::path canonical = fs::canonical(folder, error);
+        if (!error && is_inside(whole, canonical)) {
+            return "файл " + visible_text(output.string()) + " лежить у " + std::string(folder_kind) + " " +
+                   visible_text(folder.string()) + ", а jury не пише в теки учасників і журі";
+        }
+    }
+    return std::nullopt;
+}
+
 }  // namespace
 
 std::optional<std::string> output_file_failure(const fs::path& path) {
@@ -56,6 +73,27 @@ std::optional<std::string> output_file_failure(const fs::path& path) {
     if (stat(folder.c_str(), &status) != 0) return failure_at(path, errno);
     if (!S_ISDIR(status.st_mode)) return failure_at(path, ENOTDIR);
     if (access(folder.c_str(), W_OK | X_OK) != 0) return failure_at(path, errno);
+    return std::nullopt;
+}
+
+std::optional<std::string> requested_outputs_failure(const std::vector<RequestedOutput>& outputs,
+                                                     const std::vector<fs::path>& read_folders,
+                                                     std::string_view folder_kind) {
+    std::error_code error;
+    for (size_t k = 0; k < outputs.size(); ++k) {
+        const auto& [option, output] = outputs[k];
+        if (!output) continue;
+        if (output->empty()) return std::string(option) + ": порожня назва файлу";
+        if (std::optional<std::string> refusal = refusal_of_output(*output, read_folders, folder_kind)) return refusal;
+        if (std::optional<std::string> failure = output_file_failure(*output)) return failure;
+        for (size_t earlier = 0; earlier < k; ++earlier) {
+            const std::optional<fs::path>& other = outputs[earlier].path;
+            if (other && fs::weakly_canonical(fs::absolute(*other), error) ==
+                             fs::weakly_canonical(fs::absolute(*output), error)) {
+                return std::string(outputs[earlier].option) + " і " + std::string(option) + " називають той самий файл";
+            }
+        }
+    }
     return std::nullopt;
 }
 

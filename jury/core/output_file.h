@@ -11,12 +11,30 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // Why an output file could not be written at path, judged before any long
 // work so that a mistyped name does not waste a run: its folder is missing,
 // not a folder or not writable, or a folder stands at the name itself. None
 // when it looks writable (the write itself may still fail).
 std::optional<std::string> output_file_failure(const std::filesystem::path& path);
+
+// An output file a command was asked for: the option that names it, and the
+// file when the option was given.
+struct RequestedOutput {
+    std::string_view option;
+    std::optional<std::filesystem::path> path;
+};
+
+// Why the outputs asked for cannot be written, checked in their order before
+// any long work: an empty name, a file inside one of read_folders (where it
+// could take the place of a contestant's or the jury's own file; the refusal
+// calls that folder "у <folder_kind> <folder>"), a file that
+// output_file_failure refuses, or two options naming the same file. None
+// when all of them look writable.
+std::optional<std::string> requested_outputs_failure(const std::vector<RequestedOutput>& outputs,
+                                                     const std::vector<std::filesystem::path>& read_folders,
+                                                     std::string_view folder_kind);
 
 struct OutputWrite {
     bool written = false;

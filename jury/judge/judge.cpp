@@ -5,7 +5,6 @@
 // the table on standard output and, when asked, to CSV, JSON and XLSX files.
 #include <algorithm>
 #include <iostream>
-#include <iterator>
 #include <sstream>
 
 #include "check.h"
@@ -25,26 +24,6 @@ namespace {
 
 void say_error(const std::string& text) { std::cerr << "jury: " << text << '\n'; }
 
-// Output files are never put inside a folder that jury was given, where they
-// could take the place of a contestant's or the jury's own file.
-std::optional<std::string> refusal_of_output(const fs::path& output, const JudgeOptions& options) {
-    std::error_code error;
-    fs::path whole = fs::absolute(output, error);
-    if (!error) whole = fs::weakly_canonical(whole, error);
-    if (error) return "не вдалося визначити шлях " + shown_path(output);
-    std::vector<fs::path> folders = options.contestant_folders;
-    // ABC's reference folder holds nothing that jury reads.
-    if (options.task != Task::abc) folders.push_back(options.reference_folder);
-    for (const fs::path& folder : folders) {
-        fs::path canonical = fs::canonical(folder, error);
-        if (!error && is_inside(whole, canonical)) {
-            return "файл " + shown_path(output) + " лежить у теці " + shown_path(folder) +
-                   ", а jury не пише в теки учасників і журі";
-        }
-    }
-    return std::nullopt;
-}
-
 }  // namespace
 
 int run_judge(const JudgeOptions& options) {
@@ -62,31 +41,16 @@ int judge_room(const JudgeOptions& options, const RoomJudging& how) {
         return exit_cannot_work;
     }
 
-    std::error_code error;
-    const std::pair<std::string_view, std::optional<fs::path>> outputs[] = {
+    // Output files are never put inside a folder that jury was given, where
+    // they could take the place of a contestant's or the jury's own file.
+    std::vector<fs::path> read_folders = options.contestant_folders;
+    // ABC's reference folder holds nothing that jury reads.
+    if (options.task != Task::abc) read_folders.push_back(options.reference_folder);
+    const std::vector<RequestedOutput> outputs = {
         {"--csv", options.csv_file}, {"--json", options.json_file}, {"--xlsx", options.xlsx_file}};
-    for (size_t k = 0; k < std::size(outputs); ++k) {
-        const auto& [option, output] = outputs[k];
-        if (!output) continue;
-        if (output->empty()) {
-            say_error(std::string(option) + ": порожня назва файлу");
-            return exit_cannot_work;
-        }
-        if (std::optional<std::string> refusal = refusal_of_output(*output, options)) {
-            say_error(*refusal);
-            return exit_cannot_work;
-        }
-        if (std::optional<std::string> failure = output_file_failure(*output)) {
-            say_error(*failure);
-            return exit_cannot_work;
-        }
-        for (size_t earlier = 0; earlier < k; ++earlier) {
-            const std::optional<fs::path>& other = outputs[earlier].second;
-            if (other && fs::weakly_canonical(fs::absolute(*other), error) == fs::weakly_canonical(fs::absolute(*output), error)) {
-                say_error(std::string(outputs[earlier].first) + " і " + std::string(option) + " називають той самий файл");
-                return exit_cannot_work;
-            }
-        }
+    if (std::optional<std::string> failure = requested_outputs_failure(outputs, read_folders, "теці")) {
+        say_error(*failure);
+        return exit_cannot_work;
     }
 
     // Made before any thread starts: the reference check runs programs too.
@@ -136,8 +100,8 @@ int judge_room(const JudgeOptions& options, const RoomJudging& how) {
 
         // Every file's bytes are made before the table, so that a workbook
         // that cannot be made leaves no table and no file.
-        std::string bytes[std::size(outputs)];
-        for (size_t k = 0; k < std::size(outputs); ++k) {
+        std::vector<std::string> bytes(outputs.size());
+        for (size_t k = 0; k < outputs.size(); ++k) {
             const auto& [option, file] = outputs[k];
             if (!file) continue;
             if (option == "--xlsx") {
@@ -160,9 +124,9 @@ int judge_room(const JudgeOptions& options, const RoomJudging& how) {
         write_table(std::cout, results);
         std::cout.flush();
         int exit_code = exit_all_well;
-        for (size_t k = 0; k < std::size(outputs); ++k) {
-            if (!outputs[k].second) continue;
-            OutputWrite written = write_output_file(*outputs[k].second, bytes[k], [&] { return watch.interrupted(); });
+        for (size_t k = 0; k < outputs.size(); ++k) {
+            if (!outputs[k].path) continue;
+            OutputWrite written = write_output_file(*outputs[k].path, bytes[k], [&] { return watch.interrupted(); });
             if (!written.failure.empty()) {
                 say_error(written.failure);
                 exit_code = exit_cannot_work;
