@@ -21,8 +21,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const std::string jury = JURY_PATH;
-
 // The current folder holds good references, so a command that took "" for
 // "no folder given" would succeed there.
 TEST(CommandLine, AnEmptyFolderIsAFolderGivenNotTheCurrentOne) {

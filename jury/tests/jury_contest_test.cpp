@@ -30,14 +30,7 @@ using nlohmann::json;
 
 namespace {
 
-const std::string jury = JURY_PATH;
-const std::string bin_folder = fs::path(JURY_PATH).parent_path().string();
 const std::string example_contest = std::string(JURY_EXAMPLES_DIR) + "/contest";
-
-std::string folder_of(const std::string& parent, const std::string& name) {
-    fs::create_directories(parent + "/" + name);
-    return parent + "/" + name;
-}
 
 // CSV records split at CR LF and commas (the fields here hold neither).
 std::vector<std::vector<std::string>> csv_records(const std::string& text) {
@@ -57,9 +50,9 @@ std::vector<std::vector<std::string>> csv_records(const std::string& text) {
     return records;
 }
 
-// A copy of jury in a folder of its own, with a stand-in for one checker and
-// the real ones for the others.
-std::string jury_beside(const std::string& folder, const std::string& checker, const std::string& script) {
+// A copy of jury in a folder of its own with copies of the real programs,
+// one checker wrapped by a script that finds the real one as real_<checker>.
+std::string jury_wrapping(const std::string& folder, const std::string& checker, const std::string& script) {
     const std::string bin = folder_of(folder, "bin");
     for (const char* program : {"jury", "root_solver", "root_checker", "details_checker", "abc_checker"}) {
         fs::copy_file(bin_folder + "/" + program, bin + "/" + program, fs::copy_options::overwrite_existing);
@@ -228,7 +221,7 @@ TEST(JuryContest, SharedPlacesInUkrainianAlphabeticalOrder) {
 TEST(JuryContest, UnknownTotalMakesTheStandingsProvisional) {
     const std::string work = make_scratch_folder();
     const std::string own_jury =
-        jury_beside(work, "abc_checker", "grep -q crash ABC.SOL && kill -SEGV $$\nexec \"$(dirname \"$0\")/real_abc_checker\"\n");
+        jury_wrapping(work, "abc_checker", "grep -q crash ABC.SOL && kill -SEGV $$\nexec \"$(dirname \"$0\")/real_abc_checker\"\n");
     const std::string contest = abc_contest(work, {{"anna", accepted_abc}, {"bohdan", "crash\r\n"}, {"vira", "x\r\n"}});
     JuryRun run = run_program(own_jury, {"contest", contest, "--csv", "s.csv", "--json", "s.json"}, work);
     EXPECT_EQ(run.exit_code, 1) << run.standard_error;
@@ -351,7 +344,7 @@ TEST_P(ContestInterruption, KillsTheCheckersAndWritesNoFile) {
     const std::string work = make_scratch_folder();
     const std::string temporary = folder_of(work, "tmp");
     const std::string pids = work + "/checker_pids";
-    const std::string own_jury = jury_beside(work, "abc_checker", "echo $$ >> '" + pids + "'\nexec sleep 60\n");
+    const std::string own_jury = jury_wrapping(work, "abc_checker", "echo $$ >> '" + pids + "'\nexec sleep 60\n");
     std::map<std::string, std::string> answers;
     for (const char* name : {"c0", "c1", "c2", "c3", "c4", "c5"}) answers[name] = accepted_abc;
     const std::string contest = abc_contest(work, answers);
@@ -388,7 +381,7 @@ INSTANTIATE_TEST_SUITE_P(BySignal, ContestInterruption, testing::Values(SIGINT, 
 // table comes. Each checker takes a while here, so the line has time to move.
 TEST(JuryContest, ProgressLineOnATerminalIsWipedAtTheEnd) {
     const std::string work = make_scratch_folder();
-    const std::string own_jury = jury_beside(work, "abc_checker", "sleep 0.1\nexec \"$(dirname \"$0\")/real_abc_checker\"\n");
+    const std::string own_jury = jury_wrapping(work, "abc_checker", "sleep 0.1\nexec \"$(dirname \"$0\")/real_abc_checker\"\n");
     std::map<std::string, std::string> answers;
     for (char letter = 'a'; letter < 'a' + 12; ++letter) answers[std::string(1, letter)] = accepted_abc;
     const std::string contest = abc_contest(work, answers);

@@ -28,38 +28,11 @@ using nlohmann::json;
 
 namespace {
 
-const std::string jury = JURY_PATH;
-const std::string bin_folder = fs::path(JURY_PATH).parent_path().string();
-
 const std::string sqroot_reference = "2\r\n40\r\n1.414\r\n60\r\n1.732\r\n";
 const std::string right_sqroot_answer = "1.414\r\n1.732\r\n";
 
-// prefix and a number, such as c3 (built by appending, which GCC's
-// warnings about string concatenation leave alone).
-std::string numbered(const char* prefix, int number) {
-    std::string text = prefix;
-    return text.append(std::to_string(number));
-}
-
-std::string folder_of(const std::string& parent, const std::string& name) {
-    fs::create_directories(parent + "/" + name);
-    return parent + "/" + name;
-}
-
 long entries_in(const std::string& folder) {
     return std::distance(fs::directory_iterator(folder), fs::directory_iterator());
-}
-
-// A copy of jury in a folder of its own with the given stand-ins beside it
-// (name and shell script), and the real programs that are not stood in for.
-std::string jury_beside(const std::string& folder, const std::vector<std::pair<std::string, std::string>>& stand_ins) {
-    const std::string bin = folder_of(folder, "bin");
-    fs::copy_file(jury, bin + "/jury");
-    for (const auto& [name, script] : stand_ins) {
-        write_file(bin, name, "#!/bin/sh\n" + script);
-        fs::permissions(bin + "/" + name, fs::perms::owner_all);
-    }
-    return bin + "/jury";
 }
 
 // A room of contestants c0 … c(count-1), each with the right SQROOT answer,

@@ -24,17 +24,10 @@
 #include "program_run.h"
 #include "workbook_reading.h"
 
-#ifndef JURY_PATH
-#error "JURY_PATH must name the jury binary"
-#endif
-
 namespace fs = std::filesystem;
 using nlohmann::json;
 
 namespace {
-
-const std::string jury = JURY_PATH;
-const std::string bin_folder = fs::path(JURY_PATH).parent_path().string();
 
 // What a checker run by hand reports: the listed points, and the total (-1
 // when the report has none). ABC: total 1 accepted, 0 rejected.
@@ -72,17 +65,6 @@ HandReport run_by_hand(const std::string& checker, const std::map<std::string, s
     }
     if (run.exit_code != 0) report.total = -1;
     return report;
-}
-
-// A numbered name: "c" and 3 give c3.
-std::string numbered(const char* prefix, int number) {
-    std::string name = prefix;
-    return name.append(std::to_string(number));
-}
-
-std::string folder_of(const std::string& parent, const std::string& name) {
-    fs::create_directories(parent + "/" + name);
-    return parent + "/" + name;
 }
 
 json read_json(const std::string& folder, const std::string& name) { return json::parse(read_file(folder, name)); }
@@ -439,17 +421,6 @@ TEST(FailingChecker, TwentyOneTestReferenceLeavesTheTotalEmptyWithError201) {
     EXPECT_EQ(csv[2], "nobody," + std::string(20, ',') + "0," + unchecked + "немає файлу SQROOT.SOL");
 }
 
-// A copy of jury in a folder of its own, with a stand-in for a checker.
-std::string jury_beside(const std::string& folder, const std::string& checker, const std::string& script) {
-    const std::string bin = folder_of(folder, "bin");
-    fs::copy_file(jury, bin + "/jury");
-    if (!checker.empty()) {
-        write_file(bin, checker, "#!/bin/sh\n" + script);
-        fs::permissions(bin + "/" + checker, fs::perms::owner_all);
-    }
-    return bin + "/jury";
-}
-
 TEST(FailingChecker, KilledAtTheTimeLimitOrCrashingLeavesTheTotalEmpty) {
     struct Case {
         const char* script;
@@ -461,7 +432,7 @@ TEST(FailingChecker, KilledAtTheTimeLimitOrCrashingLeavesTheTotalEmpty) {
                                      Case{"exit 3\n", "30", "кодом 3"}}) {
         SCOPED_TRACE(checker_case.script);
         const std::string work = make_scratch_folder();
-        const std::string own_jury = jury_beside(work, "abc_checker", checker_case.script);
+        const std::string own_jury = jury_beside(work, {{"abc_checker", checker_case.script}});
         write_file(folder_of(work, "contestant"), "ABC.SOL", "abc\r\n");
         const auto started = std::chrono::steady_clock::now();
         JuryRun run = run_program(own_jury, {"judge", "abc", work, work + "/contestant", "--time-limit", checker_case.time_limit, "--json",
@@ -485,7 +456,7 @@ TEST_P(Interruption, KillsTheCheckersAndRemovesEveryScratchFolder) {
     const std::string work = make_scratch_folder();
     const std::string temporary = folder_of(work, "tmp");
     const std::string pids = work + "/checker_pids";
-    const std::string own_jury = jury_beside(work, "root_checker", "echo $$ >> '" + pids + "'\nexec sleep 60\n");
+    const std::string own_jury = jury_beside(work, {{"root_checker", "echo $$ >> '" + pids + "'\nexec sleep 60\n"}});
     const std::string reference = folder_of(work, "reference");
     write_file(reference, "SQROOT.ORI", sqroot_reference());
     // The stand-in checker would not pass the reference check's dry run.
@@ -540,7 +511,7 @@ TEST(CannotWork, ExitsWithTwoAndWritesNothing) {
     // Opening a FIFO for reading would wait for a writer that never comes.
     const std::string fifo_reference = folder_of(work, "fifo_reference");
     ASSERT_EQ(mkfifo((fifo_reference + "/SQROOT.ORI").c_str(), 0600), 0);
-    const std::string lonely_jury = jury_beside(folder_of(work, "alone"), "", "");
+    const std::string lonely_jury = jury_beside(folder_of(work, "alone"), {});
 
     struct Case {
         std::string program;
@@ -611,7 +582,7 @@ TEST(CannotWork, AScratchFileThatCannotBeWrittenStopsTheCheckersStillRunning) {
     const std::string work = make_scratch_folder();
     const std::string temporary = folder_of(work, "tmp");
     const std::string pids = work + "/checker_pids";
-    const std::string own_jury = jury_beside(work, "root_checker", "echo $$ >> '" + pids + "'\nexec sleep 60\n");
+    const std::string own_jury = jury_beside(work, {{"root_checker", "echo $$ >> '" + pids + "'\nexec sleep 60\n"}});
     const std::string reference = folder_of(work, "reference");
     write_file(reference, "SQROOT.ORI", sqroot_reference());
     write_file(folder_of(work, "small"), "SQROOT.SOL", right_sqroot_answer);

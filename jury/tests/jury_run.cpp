@@ -19,6 +19,26 @@
 
 #include "program_run.h"
 
+std::string numbered(const char* prefix, int number) {
+    std::string text = prefix;
+    return text.append(std::to_string(number));
+}
+
+std::string folder_of(const std::string& parent, const std::string& name) {
+    std::filesystem::create_directories(parent + "/" + name);
+    return parent + "/" + name;
+}
+
+std::string jury_beside(const std::string& folder, const std::vector<std::pair<std::string, std::string>>& stand_ins) {
+    const std::string bin = folder_of(folder, "bin");
+    std::filesystem::copy_file(jury, bin + "/jury");
+    for (const auto& [name, script] : stand_ins) {
+        write_file(bin, name, "#!/bin/sh\n" + script);
+        std::filesystem::permissions(bin + "/" + name, std::filesystem::perms::owner_all);
+    }
+    return bin + "/jury";
+}
+
 std::string jury_with(const std::vector<std::pair<std::string, std::string>>& scripts,
                       const std::vector<std::string>& real_programs) {
     const std::string bin = make_scratch_folder();

@@ -25,16 +25,10 @@
 #include "jury_run.h"
 #include "program_run.h"
 
-#ifndef JURY_PATH
-#error "JURY_PATH must name the jury binary"
-#endif
-
 namespace fs = std::filesystem;
 using nlohmann::json;
 
 namespace {
-
-const std::string jury = JURY_PATH;
 
 // A small SQROOT whose roots fit in 64 bits, so that a right program is a
 // few lines in every language.

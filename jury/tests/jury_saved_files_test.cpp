@@ -22,17 +22,11 @@ namespace {
 namespace fs = std::filesystem;
 using nlohmann::json;
 
-const std::string jury = JURY_PATH;
 const std::string examples = JURY_EXAMPLES_DIR;
 
 std::string example(const std::string& path) {
     const fs::path file = fs::path(examples) / path;
     return read_file(file.parent_path().string(), file.filename().string());
-}
-
-std::string folder_of(const std::string& parent, const std::string& name) {
-    fs::create_directories(parent + "/" + name);
-    return parent + "/" + name;
 }
 
 // Notepad's "Unicode": UTF-16 LE with the mark FF FE; the text keeps its CR LF.
