@@ -106,10 +106,12 @@ int write_and_check(const PrepareOptions& options, const fs::path& target, const
     return check_reference_folder(CheckOptions{options.folder, options.task}, watch);
 }
 
-// Why the new file could not take its place, known before any work: one is
-// there already and may not be replaced, or its folder cannot be written.
-std::optional<std::string> target_failure(const fs::path& target, bool force) {
-    if (something_at(target) && !force) return shown(target) + " уже є: jury prepare не переписує його без --force";
+// Why nothing can be made, known before any work: the file it is made from
+// is missing, or the new file could not take its place (one is there
+// already and may not be replaced, or its folder cannot be written).
+std::optional<std::string> making_failure(const PrepareOptions& options, const fs::path& source, const fs::path& target) {
+    if (!something_at(source)) return "у теці " + shown(options.folder) + " немає " + source.filename().string();
+    if (something_at(target) && !options.force) return shown(target) + " уже є: jury prepare не переписує його без --force";
     return output_file_failure(target);
 }
 
@@ -117,8 +119,7 @@ std::string tests_written(size_t count) { return "тестів: " + std::to_stri
 
 int prepare_sqroot(const PrepareOptions& options, InterruptionWatch& watch) {
     const fs::path data = options.folder / "SQROOT.DAT", target = options.folder / "SQROOT.ORI";
-    if (!something_at(data)) return cannot_prepare("у теці " + shown(options.folder) + " немає SQROOT.DAT");
-    if (std::optional<std::string> failure = target_failure(target, options.force)) return cannot_prepare(*failure);
+    if (std::optional<std::string> failure = making_failure(options, data, target)) return cannot_prepare(*failure);
     std::optional<fs::path> solver = find_judging_program("root_solver");
     if (!solver) return cannot_prepare("потрібна програма root_solver, але її немає ні поруч із jury, ні в PATH");
 
@@ -178,8 +179,7 @@ std::string joined(const std::vector<int32_t>& times, size_t from, size_t count,
 
 int prepare_details_reference(const PrepareOptions& options, InterruptionWatch& watch) {
     const fs::path data = options.folder / "DETAILS.DAT", target = options.folder / "DETAILS.ORI";
-    if (!something_at(data)) return cannot_prepare("у теці " + shown(options.folder) + " немає DETAILS.DAT");
-    if (std::optional<std::string> failure = target_failure(target, options.force)) return cannot_prepare(*failure);
+    if (std::optional<std::string> failure = making_failure(options, data, target)) return cannot_prepare(*failure);
     // The check of DETAILS.DAT holds every limit of the DETAILS.ORI made from
     // it: 20 tests, 50 details, times of 16 bits, rows within the line.
     ReferenceCheck check = check_reference_file(ReferenceKind::details_data, data, shown(data));
@@ -206,8 +206,7 @@ int prepare_details_reference(const PrepareOptions& options, InterruptionWatch& 
 
 int prepare_details_data(const PrepareOptions& options, InterruptionWatch& watch) {
     const fs::path reference = options.folder / "DETAILS.ORI", target = options.folder / "DETAILS.DAT";
-    if (!something_at(reference)) return cannot_prepare("у теці " + shown(options.folder) + " немає DETAILS.ORI");
-    if (std::optional<std::string> failure = target_failure(target, options.force)) return cannot_prepare(*failure);
+    if (std::optional<std::string> failure = making_failure(options, reference, target)) return cannot_prepare(*failure);
     ReferenceCheck check = check_reference_file(ReferenceKind::details_reference, reference, shown(reference));
     if (!check.facts.read) return cannot_prepare(shown(reference) + ": " + check.problems.front().message);
     // A wrong optimum or points leave the tables as the jury meant them; the
