@@ -372,13 +372,6 @@ TEST(JuryCheck, ProblemsComeInTheOrderOfTheFile) {
 
 // --- files as people save them ------------------------------------------------
 
-// Notepad's "Unicode": UTF-16 LE with the mark FF FE, CR LF line ends.
-std::string notepad_unicode(const std::string& text) {
-    std::string bytes = "\xff\xfe";
-    for (char c : text) bytes += std::string{c, '\0'};
-    return bytes;
-}
-
 TEST(JuryCheck, AReferenceInUtf16IsNamedSoAndNotAsLoneLineEnds) {
     const std::string folder = make_scratch_folder();
     write_file(folder, "DETAILS.ORI", notepad_unicode(good_details));

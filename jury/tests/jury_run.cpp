@@ -29,6 +29,12 @@ std::string folder_of(const std::string& parent, const std::string& name) {
     return parent + "/" + name;
 }
 
+std::string notepad_unicode(const std::string& text) {
+    std::string bytes = "\xff\xfe";
+    for (char c : text) bytes += std::string{c, '\0'};
+    return bytes;
+}
+
 std::string jury_beside(const std::string& folder, const std::vector<std::pair<std::string, std::string>>& stand_ins) {
     const std::string bin = folder_of(folder, "bin");
     std::filesystem::copy_file(jury, bin + "/jury");

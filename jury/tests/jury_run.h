@@ -29,6 +29,10 @@ std::string numbered(const char* prefix, int number);
 // The folder parent/name, made when missing.
 std::string folder_of(const std::string& parent, const std::string& name);
 
+// Notepad's "Unicode" form of an ASCII text: UTF-16 LE with the mark FF FE;
+// the text keeps its CR LF.
+std::string notepad_unicode(const std::string& text);
+
 struct JuryRun {
     int exit_code = -1;     // -1 when ended by a signal
     int signal_number = 0;  // the signal that ended it, else 0

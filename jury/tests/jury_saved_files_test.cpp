@@ -29,13 +29,6 @@ std::string example(const std::string& path) {
     return read_file(file.parent_path().string(), file.filename().string());
 }
 
-// Notepad's "Unicode": UTF-16 LE with the mark FF FE; the text keeps its CR LF.
-std::string notepad_unicode(const std::string& text) {
-    std::string bytes = "\xff\xfe";
-    for (char c : text) bytes += std::string{c, '\0'};
-    return bytes;
-}
-
 std::string without_carriage_returns(std::string text) {
     std::erase(text, '\r');
     return text;
