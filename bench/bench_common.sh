@@ -1,3 +1,4 @@
+# shellcheck shell=sh
 # The pieces every benchmark script under bench/ shares (sourced, not run, by
 # both the sh and the bash scripts, so plain POSIX sh): building the programs,
 # the scratch folder, the SQROOT and DETAILS reference files and rooms of

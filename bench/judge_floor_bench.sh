@@ -13,6 +13,7 @@
 # Environment: CONTESTANTS (default 1000).
 # Needs: cmake, a C++ compiler.
 set -euo pipefail
+# shellcheck source-path=SCRIPTDIR source=bench_common.sh
 . "$(dirname "$0")/bench_common.sh"
 
 runs=${1:-5}

@@ -15,6 +15,7 @@
 # Usage: bench/jury_check_bench.sh [BUILD_DIR]   (default: build-bench)
 # Environment: RUNS (default 5).
 set -eu
+# shellcheck source-path=SCRIPTDIR source=bench_common.sh
 . "$(dirname "$0")/bench_common.sh"
 
 build=${1:-$repository/build-bench}

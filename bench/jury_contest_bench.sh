@@ -21,6 +21,7 @@
 # Environment: CONTESTANTS (default 1000).
 # Needs: cmake, a C++ compiler, Debian's chromium and /usr/bin/python3.
 set -euo pipefail
+# shellcheck source-path=SCRIPTDIR source=bench_common.sh
 . "$(dirname "$0")/bench_common.sh"
 
 pairs=${1:-5}
@@ -94,6 +95,6 @@ printf '%-58s %s\n' "ratio, pair by pair (median)" "$(cut -d' ' -f3 "$work/pairs
 page="$work/out/standings.html"
 echo "standings page: $(stat -c %s "$page") bytes"
 if [ -x /usr/bin/chromium ] && [ -x /usr/bin/python3 ]; then
-    loads=$(for run in 1 2 3; do page_load_ms "$page" "$work/browser"; done | lower_median '%.3f')
+    loads=$(for _ in 1 2 3; do page_load_ms "$page" "$work/browser"; done | lower_median '%.3f')
     printf 'page loaded, scripts done (median of 3, ms): %s\n' "$loads"
 fi

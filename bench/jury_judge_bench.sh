@@ -18,6 +18,7 @@
 # Environment: CONTESTANTS (default 1000).
 # Needs: cmake, a C++ compiler, setsid, farm-bench.
 set -euo pipefail
+# shellcheck source-path=SCRIPTDIR source=bench_common.sh
 . "$(dirname "$0")/bench_common.sh"
 
 runs=${1:-5}

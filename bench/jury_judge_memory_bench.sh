@@ -19,6 +19,7 @@
 # Usage: bench/jury_judge_memory_bench.sh [other-jury-binary]
 # Needs: cmake, a C++ compiler, GNU time (/usr/bin/time).
 set -euo pipefail
+# shellcheck source-path=SCRIPTDIR source=bench_common.sh
 . "$(dirname "$0")/bench_common.sh"
 
 build="$repository/build-bench-jury"

@@ -18,6 +18,7 @@
 # Environment: CONTESTANTS (default 1000).
 # Needs: cmake, a C++ compiler, gcc with static libc, bubblewrap.
 set -euo pipefail
+# shellcheck source-path=SCRIPTDIR source=bench_common.sh
 . "$(dirname "$0")/bench_common.sh"
 
 pairs=${1:-3}
@@ -56,7 +57,7 @@ room=("$work"/room/*)
 sandboxed() { "$jury" run sqroot "$work/reference" "${room[@]}" --jobs 1; }
 direct() { "$jury" run sqroot "$work/reference" "${room[@]}" --jobs 1 --no-sandbox; }
 every_core() { "$jury" run sqroot "$work/reference" "${room[@]}"; }
-: >"$work/a" >"$work/b" >"$work/c" >"$work/cost" >"$work/ratio"
+for figure in a b c cost ratio; do : >"$work/$figure"; done
 for pair in $(seq 1 "$pairs"); do
     take_turns 1 "$work/turns" sandboxed direct every_core
     read -r a b c < <(awk '{ printf "%.3f %.3f %.3f\n", $1, $2, $3 }' "$work/turns")

@@ -23,6 +23,7 @@ if [[ -z "${ROOT_CHECKER_BENCH_IN_SESSION:-}" ]]; then
     ROOT_CHECKER_BENCH_IN_SESSION=1 exec setsid -w "$0" "$@"
 fi
 
+# shellcheck source-path=SCRIPTDIR source=bench_common.sh
 . "$(dirname "$0")/bench_common.sh"
 
 runs=${1:-5}

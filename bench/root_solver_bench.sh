@@ -11,6 +11,7 @@
 # Usage: bench/root_solver_bench.sh [BUILD_DIR]   (default: build-bench)
 # Environment: RUNS (default 5), PLAIN_RUNS (default 3).
 set -eu
+# shellcheck source-path=SCRIPTDIR source=bench_common.sh
 . "$(dirname "$0")/bench_common.sh"
 
 build=${1:-$repository/build-bench}

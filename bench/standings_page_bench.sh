@@ -10,6 +10,7 @@
 # Usage: bench/standings_page_bench.sh [BUILD_DIR]   (default: build-bench)
 # Environment: RUNS (default 5).
 set -eu
+# shellcheck source-path=SCRIPTDIR source=bench_common.sh
 . "$(dirname "$0")/bench_common.sh"
 
 build=${1:-$repository/build-bench}
