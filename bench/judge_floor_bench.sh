@@ -10,40 +10,27 @@
 # at --jobs 15 on 15 cores.
 #
 # Usage: bench/judge_floor_bench.sh [RUNS [JOBS...]]   (default 5 runs)
+# Environment: CONTESTANTS (default 1000).
 # Needs: cmake, a C++ compiler.
 set -euo pipefail
+# shellcheck source-path=SCRIPTDIR source=bench_common.sh
+. "$(dirname "$0")/bench_common.sh"
 
 runs=${1:-5}
 shift || true
 jobs=("$@")
 ((${#jobs[@]} > 0)) || jobs=(1 4 15 30 60)
-repository=$(cd "$(dirname "$0")/.." && pwd)
 build="$repository/build-bench-floor"
-contestants=1000
+contestants=${CONTESTANTS:-1000}
 
-cmake -S "$repository" -B "$build" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
-cmake --build "$build" -j 6 --target jury root_checker judge_floor_bench >/dev/null
+build_programs "$build" jury root_checker judge_floor_bench
+make_work judge_floor_bench
 
-work=$(mktemp -d "${TMPDIR:-/tmp}/judge_floor_bench.XXXXXX")
-trap 'rm -rf "$work"' EXIT
-
-# The reference: 20 tests, answers of 30 decimals, 5 points each; every
-# contestant folder holds a right answer and, for the floor, the reference.
+# Every contestant folder holds a right answer and, for the floor, the
+# reference.
 mkdir -p "$work/reference"
-answers=()
-for test in $(seq 1 20); do
-    answers+=("$test.$(printf '%030d' "$((test * 7919))")")
-done
-{
-    printf '20\r\n'
-    for answer in "${answers[@]}"; do printf '5\r\n%s\r\n' "$answer"; done
-} >"$work/reference/SQROOT.ORI"
-for k in $(seq -w 1 "$contestants"); do
-    folder="$work/room/c$k"
-    mkdir -p "$folder"
-    printf '%s\r\n' "${answers[@]}" >"$folder/SQROOT.SOL"
-    cp "$work/reference/SQROOT.ORI" "$folder/"
-done
+write_sqroot_reference "$work/reference/SQROOT.ORI"
+make_sqroot_room "$work/room" "$contestants" right "$work/reference/SQROOT.ORI"
 
 echo "cores: $(nproc)"
 "$build/bin/judge_floor_bench" "$build/bin/root_checker" "$build/bin/jury" "$work/reference" "$work/room" \

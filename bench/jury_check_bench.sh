@@ -15,17 +15,16 @@
 # Usage: bench/jury_check_bench.sh [BUILD_DIR]   (default: build-bench)
 # Environment: RUNS (default 5).
 set -eu
+# shellcheck source-path=SCRIPTDIR source=bench_common.sh
+. "$(dirname "$0")/bench_common.sh"
 
-repo=$(cd "$(dirname "$0")/.." && pwd)
-build_dir=${1:-$repo/build-bench}
+build=${1:-$repository/build-bench}
 runs=${RUNS:-5}
 
-cmake -S "$repo" -B "$build_dir" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
-cmake --build "$build_dir" -j 8 --target jury root_solver root_checker details_checker least_time_bench >/dev/null
-bin=$build_dir/bin
+build_programs "$build" jury root_solver root_checker details_checker least_time_bench
+bin=$build/bin
 
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+make_work jury_check_bench
 mkdir "$work/folder" "$work/solver"
 folder=$work/folder
 
@@ -33,30 +32,11 @@ awk 'BEGIN { printf "20\r\n"; for (t = 0; t < 20; t++) printf "65535\r\n10918\r\
 cp "$folder/SQROOT.DAT" "$work/solver/"
 (cd "$work/solver" && "$bin/root_solver")
 awk 'BEGIN { printf "20\r\n" } { sub(/\r$/, ""); printf "5\r\n%s\r\n", $0 }' "$work/solver/SQROOT.SOL" >"$folder/SQROOT.ORI"
-
-# Times below 10000 keep a row of 50 within the 255 characters the checker
-# reads. The optimum stays 0 until jury solve gives the least time of each.
-awk 'BEGIN {
-    srand(2026); printf "20\r\n"
-    for (t = 0; t < 20; t++) {
-        printf "50 0 5\r\n"
-        for (m = 0; m < 50; m++) {
-            for (d = 0; d < 50; d++) printf "%s%d", (d ? "," : ""), int(rand() * 10000)
-            printf "\r\n"
-        }
-    }
-}' >"$work/solver/DETAILS.ORI"
-"$bin/jury" solve details "$work/solver" | awk 'NR % 2 == 0 { sub(/\r$/, ""); print }' >"$work/least"
-awk 'NR == FNR { least[FNR - 1] = $0; next }
-     FNR > 1 && (FNR - 2) % 51 == 0 { $2 = least[(FNR - 2) / 51] }
-     { print }' "$work/least" "$work/solver/DETAILS.ORI" >"$folder/DETAILS.ORI"
+write_details_reference "$bin/jury" "$folder/DETAILS.ORI"
 
 "$bin/jury" check "$folder" || { echo "the benchmark folder does not pass jury check" >&2; exit 1; }
 
-. "$repo/bench/median_time.sh"
-
 run_solver() { (cd "$work/solver" && "$bin/root_solver"); }
-ratio() { echo "$1 $2" | awk '{ if ($2 > 0) printf "%.2f", $1 / $2; else print "-" }'; }
 
 solver_time=$(median_time "$runs" run_solver)
 check_time=$(median_time "$runs" "$bin/jury" check "$folder")
@@ -64,7 +44,7 @@ check_time=$(median_time "$runs" "$bin/jury" check "$folder")
 echo "jury check benchmark (median wall seconds of $runs runs)"
 printf '%-52s %10s %10s\n' "command" "seconds" "ratio"
 printf '%-52s %10s %10s\n' "root_solver on SQROOT.DAT (20 x N=65535 D=10918)" "$solver_time" "1.00"
-printf '%-52s %10s %10s\n' "jury check (SQROOT.DAT, SQROOT.ORI, DETAILS.ORI)" "$check_time" "$(ratio "$check_time" "$solver_time")"
+printf '%-52s %10s %10s\n' "jury check (SQROOT.DAT, SQROOT.ORI, DETAILS.ORI)" "$check_time" "$(ratio '%.2f' "$check_time" "$solver_time")"
 
 echo
 "$bin/least_time_bench"

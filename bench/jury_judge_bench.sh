@@ -15,47 +15,26 @@
 # Target: A/B at most 0.25 on a machine with 4 or more cores.
 #
 # Usage: bench/jury_judge_bench.sh [runs]   (default 5 runs per command)
+# Environment: CONTESTANTS (default 1000).
 # Needs: cmake, a C++ compiler, setsid, farm-bench.
 set -euo pipefail
+# shellcheck source-path=SCRIPTDIR source=bench_common.sh
+. "$(dirname "$0")/bench_common.sh"
 
 runs=${1:-5}
-repository=$(cd "$(dirname "$0")/.." && pwd)
 build="$repository/build-bench-jury"
-contestants=1000
+contestants=${CONTESTANTS:-1000}
 
-cmake -S "$repository" -B "$build" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
-cmake --build "$build" -j8 --target jury root_checker >/dev/null
+build_programs "$build" jury root_checker
 jury="$build/bin/jury"
 checker="$build/bin/root_checker"
+make_work jury_judge_bench
 
-work=$(mktemp -d "${TMPDIR:-/tmp}/jury_judge_bench.XXXXXX")
-trap 'rm -rf "$work"' EXIT
-
-# The reference: 20 tests, answers of 30 decimals, 5 points each.
 mkdir -p "$work/reference"
-answers=()
-for test in $(seq 1 20); do
-    answers+=("$test.$(printf '%030d' "$((test * 7919))")")
-done
-{
-    printf '20\r\n'
-    for answer in "${answers[@]}"; do printf '5\r\n%s\r\n' "$answer"; done
-} >"$work/reference/SQROOT.ORI"
-
-right=$(for answer in "${answers[@]}"; do printf '%s\r\n' "$answer"; done)
-for k in $(seq -w 1 "$contestants"); do
-    folder="$work/room/c$k"
-    mkdir -p "$folder"
-    case $((10#$k % 10)) in
-        7) printf '%s\r\n' "${answers[@]:0:12}" >"$folder/SQROOT.SOL" ;;
-        8) printf '%s\n' "${answers[@]}" >"$folder/SQROOT.SOL" ;;
-        9) printf '%s\r\n' "${answers[@]}" | sed '5s/0/9/' >"$folder/SQROOT.SOL" ;;
-        *) printf '%s\r\n' "${answers[@]}" >"$folder/SQROOT.SOL" ;;
-    esac
-done
+write_sqroot_reference "$work/reference/SQROOT.ORI"
 # The loop runs in the contestants' folders, so they get the reference too;
 # jury only ever copies answers out of them.
-for folder in "$work"/room/*; do cp "$work/reference/SQROOT.ORI" "$folder/"; done
+make_sqroot_room "$work/room" "$contestants" mixed "$work/reference/SQROOT.ORI"
 
 cat >"$work/loop.sh" <<LOOP
 #!/bin/sh

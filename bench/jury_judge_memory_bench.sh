@@ -19,17 +19,15 @@
 # Usage: bench/jury_judge_memory_bench.sh [other-jury-binary]
 # Needs: cmake, a C++ compiler, GNU time (/usr/bin/time).
 set -euo pipefail
+# shellcheck source-path=SCRIPTDIR source=bench_common.sh
+. "$(dirname "$0")/bench_common.sh"
 
-repository=$(cd "$(dirname "$0")/.." && pwd)
 build="$repository/build-bench-jury"
 other=${1:-}
 
-cmake -S "$repository" -B "$build" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
-cmake --build "$build" -j6 --target jury root_checker >/dev/null
+build_programs "$build" jury root_checker
 jury="$build/bin/jury"
-
-work=$(mktemp -d "${TMPDIR:-/tmp}/jury_memory_bench.XXXXXX")
-trap 'rm -rf "$work"' EXIT
+make_work jury_memory_bench
 mkdir -p "$work/reference" "$work/tmp"
 printf '2\r\n40\r\n1.414\r\n60\r\n1.732\r\n' > "$work/reference/SQROOT.ORI"
 
@@ -49,14 +47,12 @@ done
 peak_megabytes() {
     local binary=$1
     shift
-    TMPDIR="$work/tmp" /usr/bin/time -f '%M' -o "$work/rss" "$binary" judge sqroot "$work/reference" "$@" \
-        >/dev/null 2>&1 || true
-    echo $(( $(cat "$work/rss") / 1024 ))
+    echo $(( $(peak_kilobytes env TMPDIR="$work/tmp" "$binary" judge sqroot "$work/reference" "$@") / 1024 ))
 }
 sparse_run() {
     local binary=$1 most=0 used
-    TMPDIR="$work/tmp" /usr/bin/time -f '%M' -o "$work/rss" "$binary" judge sqroot "$work/reference" \
-        --jobs 4 --max-size 1073741824 --line-ends crlf "$work"/sparse/* >/dev/null 2>&1 &
+    peak_kilobytes env TMPDIR="$work/tmp" "$binary" judge sqroot "$work/reference" \
+        --jobs 4 --max-size 1073741824 --line-ends crlf "$work"/sparse/* >"$work/sparse_peak" &
     local run=$!
     while kill -0 "$run" 2>/dev/null; do
         used=$(du -sm "$work/tmp" 2>/dev/null | cut -f1)
@@ -64,7 +60,7 @@ sparse_run() {
         sleep 0.05
     done
     wait "$run" || true
-    echo "$(( $(cat "$work/rss") / 1024 )) MB, scratch disk at most $most MB"
+    echo "$(( $(cat "$work/sparse_peak") / 1024 )) MB, scratch disk at most $most MB"
 }
 
 printf '%-52s %-26s %s\n' "room" "jury (this build)" "answers read whole"

@@ -15,20 +15,19 @@
 # Targets: at most 15 ms more per run in the sandbox; C/A at most 0.25.
 #
 # Usage: bench/jury_run_bench.sh [pairs]   (default 3)
+# Environment: CONTESTANTS (default 1000).
 # Needs: cmake, a C++ compiler, gcc with static libc, bubblewrap.
 set -euo pipefail
+# shellcheck source-path=SCRIPTDIR source=bench_common.sh
+. "$(dirname "$0")/bench_common.sh"
 
 pairs=${1:-3}
-repository=$(cd "$(dirname "$0")/.." && pwd)
 build="$repository/build-bench-run"
-contestants=1000
+contestants=${CONTESTANTS:-1000}
 
-cmake -S "$repository" -B "$build" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
-cmake --build "$build" -j6 --target jury limited_run root_checker >/dev/null
+build_programs "$build" jury limited_run root_checker
 jury="$build/bin/jury"
-
-work=$(mktemp -d "${TMPDIR:-/tmp}/jury_run_bench.XXXXXX")
-trap 'rm -rf "$work"' EXIT
+make_work jury_run_bench
 
 mkdir -p "$work/reference"
 printf '1\r\n2\r\n3\r\n' >"$work/reference/SQROOT.DAT"
@@ -51,21 +50,17 @@ done
 total=$(tail -n +2 "$work/check.csv" | awk -F, '{ s += $3 } END { print s }')
 [ "$total" = "$((10 * contestants))" ] || { echo "totals: $total, not $((10 * contestants))" >&2; exit 1; }
 
-seconds() {
-    local start end
-    start=$(date +%s%N)
-    "$@" >/dev/null
-    end=$(date +%s%N)
-    echo "scale=3; ($end - $start) / 1000000000" | bc
-}
+# The median of the pairs; for an even count, the mean of the middle two.
 median() { sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 
 room=("$work"/room/*)
-: >"$work/a" >"$work/b" >"$work/c" >"$work/cost" >"$work/ratio"
+sandboxed() { "$jury" run sqroot "$work/reference" "${room[@]}" --jobs 1; }
+direct() { "$jury" run sqroot "$work/reference" "${room[@]}" --jobs 1 --no-sandbox; }
+every_core() { "$jury" run sqroot "$work/reference" "${room[@]}"; }
+for figure in a b c cost ratio; do : >"$work/$figure"; done
 for pair in $(seq 1 "$pairs"); do
-    a=$(seconds "$jury" run sqroot "$work/reference" "${room[@]}" --jobs 1)
-    b=$(seconds "$jury" run sqroot "$work/reference" "${room[@]}" --jobs 1 --no-sandbox)
-    c=$(seconds "$jury" run sqroot "$work/reference" "${room[@]}")
+    take_turns 1 "$work/turns" sandboxed direct every_core
+    read -r a b c < <(awk '{ printf "%.3f %.3f %.3f\n", $1, $2, $3 }' "$work/turns")
     echo "pair $pair: sandboxed $a s, direct $b s, sandboxed with every core $c s"
     echo "$a" >>"$work/a"
     echo "$b" >>"$work/b"

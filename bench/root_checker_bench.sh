@@ -12,6 +12,7 @@
 # line lengths (within 1 MB).
 #
 # Usage: bench/root_checker_bench.sh [runs]   (default 5 runs per figure)
+# Environment: LONG_LINE_BYTES, the long line's length (default 200000000).
 # Needs: cmake, a C++ compiler, GNU cmp, /usr/bin/time, setsid; about 600 MB
 # free under $TMPDIR (or /tmp).
 set -euo pipefail
@@ -22,18 +23,18 @@ if [[ -z "${ROOT_CHECKER_BENCH_IN_SESSION:-}" ]]; then
     ROOT_CHECKER_BENCH_IN_SESSION=1 exec setsid -w "$0" "$@"
 fi
 
+# shellcheck source-path=SCRIPTDIR source=bench_common.sh
+. "$(dirname "$0")/bench_common.sh"
+
 runs=${1:-5}
-repository=$(cd "$(dirname "$0")/.." && pwd)
 build="$repository/build-bench-checker"
-long_line_bytes=200000000
+long_line_bytes=${LONG_LINE_BYTES:-200000000}
 short_line_bytes=1000000
+long_line_label="$((long_line_bytes / 1000000)) MB"
 
-cmake -S "$repository" -B "$build" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
-cmake --build "$build" -j8 --target root_checker >/dev/null
+build_programs "$build" root_checker
 checker="$build/bin/root_checker"
-
-work=$(mktemp -d "${TMPDIR:-/tmp}/root_checker_bench.XXXXXX")
-trap 'rm -rf "$work"' EXIT
+make_work root_checker_bench
 
 # One test worth 10 points; the reference's count and points lines come
 # before the answer, so cmp skips them in the reference.
@@ -71,23 +72,14 @@ check_verdict "$work/short" "Тест 1 виконано вірно"
 # median_seconds COMMAND...: the median wall time of runs of the command in
 # the current folder, after one run that warms the page cache.
 median_seconds() {
-    local times=() i start end
+    local i
     "$@" </dev/null >/dev/null 2>&1 || true
     for ((i = 0; i < runs; ++i)); do
-        start=$(date +%s%N)
-        "$@" </dev/null >/dev/null 2>&1 || true
-        end=$(date +%s%N)
-        times+=($((end - start)))
-    done
-    printf '%s\n' "${times[@]}" | sort -n | awk -v n="${#times[@]}" 'NR == int((n + 1) / 2) { printf "%.3f", $1 / 1e9 }'
+        wall_seconds "$@" </dev/null || true
+    done | lower_median '%.3f'
 }
 
-peak_kilobytes() {
-    (cd "$1" && /usr/bin/time -f %M -o "$work/peak" "$checker" </dev/null >/dev/null 2>&1) || true
-    cat "$work/peak"
-}
-
-echo "root_checker on a 200 MB answer line, median of $runs runs (wall seconds)"
+echo "root_checker on a $long_line_label answer line, median of $runs runs (wall seconds)"
 printf '%-28s %12s %12s %8s\n' "reference" "root_checker" "cmp -i" "ratio"
 for case in equal differ; do
     cd "$work/$case"
@@ -95,12 +87,12 @@ for case in equal differ; do
     cmp_time=$(median_seconds cmp -i "$skip:0" SQROOT.ORI SQROOT.SOL)
     label=$([[ $case == equal ]] && echo "equal" || echo "differs in its last byte")
     printf '%-28s %12s %12s %8s\n' "$label" "$checker_time" "$cmp_time" \
-        "$(awk -v a="$checker_time" -v b="$cmp_time" 'BEGIN { printf "%.2f", (b > 0 ? a / b : 0) }')"
+        "$(ratio '%.2f' "$checker_time" "$cmp_time")"
 done
 
 echo
 echo "root_checker peak memory (maximum resident set, KB)"
-short_peak=$(peak_kilobytes "$work/short")
-long_peak=$(peak_kilobytes "$work/equal")
-printf '%-28s %12s\n' "1 MB line" "$short_peak" "200 MB line" "$long_peak"
+short_peak=$(cd "$work/short" && peak_kilobytes "$checker")
+long_peak=$(cd "$work/equal" && peak_kilobytes "$checker")
+printf '%-28s %12s\n' "1 MB line" "$short_peak" "$long_line_label line" "$long_peak"
 printf '%-28s %12s\n' "difference" "$((long_peak - short_peak))"

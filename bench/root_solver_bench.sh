@@ -11,32 +11,29 @@
 # Usage: bench/root_solver_bench.sh [BUILD_DIR]   (default: build-bench)
 # Environment: RUNS (default 5), PLAIN_RUNS (default 3).
 set -eu
+# shellcheck source-path=SCRIPTDIR source=bench_common.sh
+. "$(dirname "$0")/bench_common.sh"
 
-repo=$(cd "$(dirname "$0")/.." && pwd)
-build_dir=${1:-$repo/build-bench}
+build=${1:-$repository/build-bench}
 runs=${RUNS:-5}
 plain_runs=${PLAIN_RUNS:-3}
 
 command -v bc >/dev/null || { echo "bc is needed for the comparison" >&2; exit 1; }
 
-cmake -S "$repo" -B "$build_dir" -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build "$build_dir" -j 8 --target root_solver root_solver_plain >/dev/null
-solver=$build_dir/bin/root_solver
-plain=$build_dir/bin/root_solver_plain
+# root_solver_plain is built with the tests.
+bench_build_testing=ON build_programs "$build" root_solver root_solver_plain
+solver=$build/bin/root_solver
+plain=$build/bin/root_solver_plain
 
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+make_work root_solver_bench
 mkdir "$work/largest" "$work/many"
 printf '1\r\n65535\r\n10918\r\n' >"$work/largest/SQROOT.DAT"
 awk 'BEGIN { printf "65535\r\n"; for (n = 1; n <= 65535; n++) printf "%d\r\n20\r\n", n }' \
     >"$work/many/SQROOT.DAT"
 
-. "$repo/bench/median_time.sh"
-
 run_in() { (cd "$1" && shift && "$@"); }
 bc_root() { echo "scale=10918; sqrt(65535)" | BC_LINE_LENGTH=0 bc; }
 bc_many() { echo "scale=20; for (n = 1; n <= 65535; n++) sqrt(n)" | BC_LINE_LENGTH=0 bc; }
-ratio() { echo "$1 $2" | awk '{ if ($2 > 0) printf "%.1f", $1 / $2; else print "-" }'; }
 
 # The outputs first: the same digits as bc, the same bytes as the plain solver.
 run_in "$work/largest" "$solver"
@@ -59,9 +56,9 @@ plain_many=$(median_time "$plain_runs" run_in "$work/many" "$plain")
 echo "root_solver benchmark (median wall seconds; runs: $runs, plain: $plain_runs)"
 printf '%-44s %10s %12s\n' "input / program" "seconds" "bc / this"
 printf '%-44s %10s %12s\n' "N=65535 D=10918: bc" "$bc_largest" "1.0"
-printf '%-44s %10s %12s\n' "N=65535 D=10918: root_solver" "$solver_largest" "$(ratio "$bc_largest" "$solver_largest")"
-printf '%-44s %10s %12s\n' "N=65535 D=10918: root_solver_plain" "$plain_largest" "$(ratio "$bc_largest" "$plain_largest")"
+printf '%-44s %10s %12s\n' "N=65535 D=10918: root_solver" "$solver_largest" "$(ratio %.1f "$bc_largest" "$solver_largest")"
+printf '%-44s %10s %12s\n' "N=65535 D=10918: root_solver_plain" "$plain_largest" "$(ratio %.1f "$bc_largest" "$plain_largest")"
 printf '%-44s %10s %12s\n' "65535 tests D=20: bc" "$bc_many_time" "1.0"
-printf '%-44s %10s %12s\n' "65535 tests D=20: root_solver" "$solver_many" "$(ratio "$bc_many_time" "$solver_many")"
-printf '%-44s %10s %12s\n' "65535 tests D=20: root_solver_plain" "$plain_many" "$(ratio "$bc_many_time" "$plain_many")"
-echo "plain / root_solver: largest $(ratio "$plain_largest" "$solver_largest"), 65535 tests $(ratio "$plain_many" "$solver_many")"
+printf '%-44s %10s %12s\n' "65535 tests D=20: root_solver" "$solver_many" "$(ratio %.1f "$bc_many_time" "$solver_many")"
+printf '%-44s %10s %12s\n' "65535 tests D=20: root_solver_plain" "$plain_many" "$(ratio %.1f "$bc_many_time" "$plain_many")"
+echo "plain / root_solver: largest $(ratio %.1f "$plain_largest" "$solver_largest"), 65535 tests $(ratio %.1f "$plain_many" "$solver_many")"

@@ -10,26 +10,22 @@
 # Usage: bench/standings_page_bench.sh [BUILD_DIR]   (default: build-bench)
 # Environment: RUNS (default 5).
 set -eu
+# shellcheck source-path=SCRIPTDIR source=bench_common.sh
+. "$(dirname "$0")/bench_common.sh"
 
-repo=$(cd "$(dirname "$0")/.." && pwd)
-build_dir=${1:-$repo/build-bench}
+build=${1:-$repository/build-bench}
 runs=${RUNS:-5}
 
-cmake -S "$repo" -B "$build_dir" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
-cmake --build "$build_dir" -j 6 --target standings_page_bench >/dev/null
-
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-"$build_dir/bin/standings_page_bench" "$work"
+build_programs "$build" standings_page_bench
+make_work standings_page_bench
+"$build/bin/standings_page_bench" "$work"
 
 times=""
 run=1
 while [ "$run" -le "$runs" ]; do
-    mkdir "$work/browser$run"
-    ms=$(/usr/bin/python3 "$repo/jury/tests/page_in_browser.py" "$work/standings.html" "$work/browser$run" --load-only |
-        /usr/bin/python3 -c 'import json, sys; report = json.load(sys.stdin); assert len(report["initial"]) == 1000; print(round(report["loadMs"]))')
+    ms=$(page_load_ms "$work/standings.html" "$work/browser$run" 1000 | awk '{ printf "%.0f", $1 }')
     times="$times $ms"
     run=$((run + 1))
 done
 echo "page opened, scripts done (ms):$times"
-echo "$times" | tr ' ' '\n' | sed '/^$/d' | sort -n | awk '{ t[NR] = $1 } END { print "median: " t[int((NR + 1) / 2)] " ms (at most 2000)" }'
+echo "median: $(echo "$times" | tr ' ' '\n' | sed '/^$/d' | lower_median '%s') ms (at most 2000)"
