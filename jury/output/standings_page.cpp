@@ -1,13 +1,16 @@
 // The standings page. The skeleton, style sheet and script come from the
 // files beside this one (built in); this file writes the parts made of the
 // contest's results: the table, the charts and the protocols. Every text
-// that comes from outside (names, notes, the checkers' reports, the title)
+// that comes from outside (names, notes, the checkers' reports, the title,
+// the programs' names and compile logs)
 // reaches the page through write_escaped and nowhere else.
 #include "standings_page.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "score_report.h"
@@ -218,6 +221,99 @@ void write_console_text(std::ostream& out, std::string_view console_text) {
     out << "</pre>\n";
 }
 
+// A program's verdict as the protocol names it; the row's notes then say
+// the particulars (the limit, the signal, the compiler's line).
+std::string_view verdict_shown(std::string_view verdict) {
+    constexpr std::pair<std::string_view, std::string_view> names[] = {
+        {"judged", "відповідь перевірено"},
+        {"compile error", "помилка компіляції"},
+        {"time limit", "перевищено ліміт часу"},
+        {"memory limit", "перевищено ліміт пам'яті"},
+        {"output limit", "перевищено ліміт розміру файлу"},
+        {"run-time error", "помилка виконання"},
+        {"no answer", "немає файлу відповіді"},
+        {"no program", "немає програми"},
+        {"several programs", "кілька програм"},
+        {"not taken", "програму не взято"},
+    };
+    for (const auto& [name, shown] : names) {
+        if (name == verdict) return shown;
+    }
+    return verdict;
+}
+
+std::string decimal_text(double value, int decimals) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%.*f", decimals, value);
+    return text;
+}
+
+// The compiler's log as it would read in a terminal of 8-column tabs; a
+// log longer than a page should carry is cut at a character's edge, the
+// contest's JSON keeping it whole.
+constexpr size_t longest_log_on_page = 64 * 1024;
+
+void write_compile_log(std::ostream& out, std::string_view log) {
+    const bool cut = log.size() > longest_log_on_page;
+    out << "<details><summary>Журнал компіляції</summary><pre>\n";
+    size_t column = 0;
+    for (size_t at = 0; at < log.size();) {
+        if (at >= longest_log_on_page) break;
+        CodePoint point = decode_utf8_at(log, at);
+        std::string_view character = log.substr(at, point.length);
+        at += point.length;
+        if (character == "\r" && at < log.size() && log[at] == '\n') continue;
+        if (character == "\n") {
+            out << '\n';
+            column = 0;
+            continue;
+        }
+        if (character == "\t") {
+            do out << ' ';
+            while (++column % 8 != 0);
+            continue;
+        }
+        write_escaped(out, character);
+        ++column;
+    }
+    if (cut) {
+        out << (column == 0 ? "" : "\n") << "… журнал обрізано: показано " << longest_log_on_page / 1024 << " КіБ із "
+            << (log.size() + 1023) / 1024 << " КіБ; увесь журнал є у JSON (--json)";
+    }
+    out << "</pre></details>\n";
+}
+
+// One line per program: its name and language, the verdict, the figures of
+// its run and how it ended, then the compile log folded away. Kept short: a
+// contest of a thousand contestants has three thousand of them.
+void write_program_run(std::ostream& out, const ProgramRunRecord& run) {
+    out << "<p class=run>";
+    if (!run.program.empty()) {
+        out << "<code>";
+        write_shown(out, run.program);
+        out << "</code>";
+        if (!run.language.empty()) {
+            out << " (";
+            write_escaped(out, run.language == "executable" ? std::string_view("виконуваний файл") : run.language);
+            out << ')';
+        }
+        out << ": ";
+    }
+    write_escaped(out, verdict_shown(run.verdict));
+    std::vector<std::string> figures;
+    if (run.cpu_seconds) figures.push_back("ЦП " + decimal_text(*run.cpu_seconds, 2) + " с");
+    if (run.wall_seconds) figures.push_back("реальний час " + decimal_text(*run.wall_seconds, 2) + " с");
+    if (run.memory_mib) figures.push_back(decimal_text(*run.memory_mib, 1) + " МіБ");
+    if (!run.signal.empty()) figures.push_back("сигнал " + run.signal);
+    else if (run.exit_code) figures.push_back("код завершення " + std::to_string(*run.exit_code));
+    for (size_t k = 0; k < figures.size(); ++k) {
+        out << (k == 0 ? "; " : ", ");
+        write_escaped(out, figures[k]);
+    }
+    out << "</p>\n";
+    if (!run.compile_log.empty()) write_compile_log(out, run.compile_log);
+}
+
 void write_protocol(std::ostream& out, const ContestResults& results, size_t rank) {
     const Standing& standing = results.standings[rank];
     out << "<section class=\"protocol\" id=\"p" << rank + 1 << "\">\n<h2>Протокол: ";
@@ -232,6 +328,7 @@ void write_protocol(std::ostream& out, const ContestResults& results, size_t ran
         if (points) out << *points;
         else out << '?';
         out << " з " << task.maximum << "</h3>\n";
+        if (results.programs_run && row.run) write_program_run(out, *row.run);
         if (!task.test_points.empty()) {
             out << "<table class=tests><tr><th>Тест";
             for (size_t test = 0; test < task.test_points.size(); ++test) out << "<th>" << test + 1;

@@ -1,6 +1,7 @@
 // Results as XLSX workbooks, written with libxlsxwriter. A contest's: the
 // sheet "Результати" with place, contestant, each task's total and the sum,
-// then one sheet per task with the points of each test. A room's: the task's
+// then one sheet per task with the points of each test (and, when programs
+// ran, each run's CPU seconds and peak MiB). A room's: the task's
 // sheet alone, written by the same code. Points are numbers in the cells; a
 // place shared by several contestants ("2–3") and "?" for an unknown total
 // are text. Names and notes are shown as the terminal table shows them
@@ -11,6 +12,7 @@
 #include <xlsxwriter.h>
 
 #include <algorithm>
+#include <cmath>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -42,6 +44,9 @@ std::optional<int> task_points(const ContestTask& task, const ContestantResult& 
     if (task.task != Task::abc || !row.total) return row.total;
     return *row.total > 0 ? task.maximum : 0;
 }
+
+// A run's figure to the decimals the terminal's table shows (scale 100: two).
+double rounded(double value, double scale) { return std::round(value * scale) / scale; }
 
 std::string system_text(lxw_error error) {
     switch (error) {
@@ -138,15 +143,22 @@ struct TaskRow {
 
 // Contestant, the points of each of tests, the task's total and the notes;
 // ABC has no tests, only its total. With the task's maxima (a contest knows
-// them), a row under the header gives each test's most.
+// them), a row under the header gives each test's most. With programs run,
+// the CPU seconds and peak MiB of each run come before the notes, as in the
+// terminal's table; empty where the program did not run.
 void write_task_sheet(SheetWriter& sheet, lxw_worksheet* worksheet, size_t tests, const ContestTask* maxima,
-                      const std::vector<TaskRow>& rows, lxw_format* bold) {
+                      bool programs_run, const std::vector<TaskRow>& rows, lxw_format* bold) {
     lxw_row_t row = 0;
     lxw_col_t column = 0;
     sheet.text(row, column++, "Учасник", bold);
     for (size_t test = 1; test <= tests; ++test) sheet.text(row, column++, "Тест " + std::to_string(test), bold);
     sheet.text(row, column++, "Бали", bold);
-    sheet.text(row, column, "Примітки", bold);
+    if (programs_run) {
+        sheet.text(row, column++, "ЦП, с", bold);
+        sheet.text(row, column++, "МіБ", bold);
+    }
+    const lxw_col_t notes_column = column;
+    sheet.text(row, notes_column, "Примітки", bold);
     if (maxima) {
         ++row;
         column = 0;
@@ -166,10 +178,14 @@ void write_task_sheet(SheetWriter& sheet, lxw_worksheet* worksheet, size_t tests
             if (test < result.tests.size() && result.tests[test]) sheet.number(row, column, *result.tests[test]);
         }
         sheet.points(row, column++, task_row.points);
-        if (!result.notes.empty()) sheet.text(row, column, joined_notes(result));
+        if (programs_run && result.run && result.run->cpu_seconds) {
+            sheet.number(row, column, rounded(*result.run->cpu_seconds, 100));
+            if (result.run->memory_mib) sheet.number(row, column + 1, rounded(*result.run->memory_mib, 10));
+        }
+        if (!result.notes.empty()) sheet.text(row, notes_column, joined_notes(result));
     }
     sheet.width(0, 0, 30);
-    sheet.width(static_cast<lxw_col_t>(tests + 2), static_cast<lxw_col_t>(tests + 2), 60);
+    sheet.width(notes_column, notes_column, 60);
 }
 
 // A contest task's sheet: every contestant in the standings' order.
@@ -181,7 +197,7 @@ void write_contest_task_sheet(SheetWriter& sheet, lxw_worksheet* worksheet, cons
         if (k >= standing.tasks.size()) continue;
         rows.push_back({&standing.contestant, &standing.tasks[k], task_points(task, standing.tasks[k])});
     }
-    write_task_sheet(sheet, worksheet, task.test_points.size(), &task, rows, bold);
+    write_task_sheet(sheet, worksheet, task.test_points.size(), &task, results.programs_run, rows, bold);
 }
 
 // The workbook at file, its sheets added by add_sheets; the first error of
@@ -242,7 +258,8 @@ bool write_room_xlsx(const std::filesystem::path& file, Task task, const RoomRes
         std::vector<TaskRow> rows;
         for (const ContestantResult& row : results.rows) rows.push_back({&row.contestant, &row, row.total});
         SheetWriter sheet(worksheet, error);
-        write_task_sheet(sheet, worksheet, static_cast<size_t>(std::max(0, results.test_columns)), nullptr, rows, bold);
+        write_task_sheet(sheet, worksheet, static_cast<size_t>(std::max(0, results.test_columns)), nullptr,
+                         results.programs_run, rows, bold);
     });
 }
 

@@ -11,7 +11,8 @@ click on header N (0: the first column), the page's title, the value of
 window.pwned (which the test's hostile names would set if they ran), every
 dialog and uncaught exception, the elements that carry an on... attribute,
 the count of script elements, each contestant link with the heading of the
-protocol it leads to, the charts' counts, and the milliseconds from the start
+protocol it leads to, each protocol's program runs and compile logs (their
+text, and whether a log is unfolded), the charts' counts, and the milliseconds from the start
 of loading to the scripts done. --load-only: the rows, the title and that time
 alone (for the benchmark of a large page). Writes page.pdf (print to PDF, A4, no header
 or footer) and screenshot.png into OUT_FOLDER, and uses a fresh browser
@@ -170,6 +171,12 @@ FINDINGS = """JSON.stringify({
       const heading = target && target.querySelector('h2');
       return {name: link.textContent, target: heading ? heading.textContent : null};
   }),
+  protocols: Array.from(document.querySelectorAll('.protocol'), section => ({
+      runs: Array.from(section.querySelectorAll('.run'), run => run.textContent),
+      logs: Array.from(section.querySelectorAll('details'), log => ({
+          open: log.open, summary: log.querySelector('summary').textContent,
+          text: log.querySelector('pre').textContent}))
+  })),
   charts: Array.from(document.querySelectorAll('#charts svg'), chart =>
       Array.from(chart.querySelectorAll('g'), bar => Number(bar.querySelector('text').textContent))),
   loadMs: performance.getEntriesByType('navigation')[0].loadEventEnd

@@ -68,3 +68,55 @@ std::vector<std::vector<std::string>> fixture_table() {
         {"—", "Ґалаґан Ігор", "?", "40", "0", "40 + ?"},
     };
 }
+
+namespace {
+
+ProgramRunRecord program_run(std::string program, std::string language, std::string verdict,
+                             std::optional<double> cpu, std::optional<double> wall, std::optional<double> memory,
+                             std::optional<int> exit_code, std::string signal = "", std::string compile_log = "") {
+    ProgramRunRecord run;
+    run.program = std::move(program);
+    run.language = std::move(language);
+    run.verdict = std::move(verdict);
+    run.cpu_seconds = cpu;
+    run.wall_seconds = wall;
+    run.memory_mib = memory;
+    run.exit_code = exit_code;
+    run.signal = std::move(signal);
+    run.compile_log = std::move(compile_log);
+    return run;
+}
+
+}  // namespace
+
+using namespace std::string_literals;
+
+const std::string hostile_compile_log =
+    "sqroot.c: In function \u2018main\u2019:\n"
+    "sqroot.c:3:5: error: <script>window.pwned=4</script> & <img src=x onerror=window.pwned=5>\n"
+    "\tx = 1;\x1b[31m red\x07 nul \0 end\n"
+    "over\rwrite\r\n"
+    "\xff bad byte\n"s;
+
+ContestResults program_runs_fixture() {
+    ContestResults results = standings_fixture();
+    results.programs_run = true;
+    std::vector<Standing>& standings = results.standings;
+    standings[0].tasks[0].run = program_run("sqroot.cpp", "C++", "judged", 0.012, 0.034, 3.26, 0);
+    standings[0].tasks[1].run = program_run("Details.PY", "Python", "judged", 0.5, 0.61, 12.04, 0);
+    standings[0].tasks[2].run = program_run("abc.pas", "Pascal", "judged", 0.001, 0.002, 0.6, 0, "",
+                                            "abc.pas(3,1) Note: Local variable \"x\" not used\n");
+    standings[1].tasks[0].run = program_run("SqRoot", "executable", "time limit", 1.004, 1.2, 0.6, std::nullopt, "SIGXCPU");
+    standings[1].tasks[0].notes = {"перевищено ліміт часу: понад 1 с процесорного часу (SIGXCPU)"};
+    standings[1].tasks[1].run = program_run("details.c", "C", "memory limit", 0.3, 0.4, 1024.46, 0);
+    standings[1].tasks[1].notes = {"перевищено ліміт пам'яті: 1024.5 МіБ із 256 МіБ"};
+    standings[1].tasks[2].run = program_run("abc.c", "C", "run-time error", 0.01, 0.02, 1.0, 3);
+    standings[1].tasks[2].notes = {"помилка виконання: код завершення 3"};
+    standings[4].tasks[0].run = program_run("sqroot.c", "C", "compile error", std::nullopt, std::nullopt, std::nullopt,
+                                            std::nullopt, "", hostile_compile_log);
+    standings[4].tasks[0].notes = {"помилка компіляції: sqroot.c:3:5: error: <script>window.pwned=4</script>"};
+    standings[4].tasks[0].console_text.clear();
+    standings[4].tasks[1].run = program_run("", "", "no program", std::nullopt, std::nullopt, std::nullopt, std::nullopt);
+    standings[4].tasks[2].run = program_run("abc.py", "Python", "run-time error", 0.02, 0.03, 9.5, std::nullopt, "SIGSEGV");
+    return results;
+}

@@ -1,8 +1,9 @@
 // The standings page: its bytes (valid UTF-8, no control byte, nothing from
 // outside the file, every outside text escaped), and the page as a reader
 // meets it in headless Chromium: the table in rank order, sorting by a real
-// click on a header, names that would run a script running nothing, and a
-// print to PDF that gives each protocol its own page.
+// click on a header, names that would run a script running nothing, a
+// contest of programs whose protocols show each run and its compile log as
+// text, and a print to PDF that gives each protocol its own page.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -70,6 +71,17 @@ std::string console_text_shown(const std::string& page, const std::string& first
     return page.substr(start, page.find("</pre>", start) - start);
 }
 
+// Valid UTF-8 with no control character but the line feed.
+void expect_fit_for_page(const std::string& page) {
+    for (size_t at = 0; at < page.size();) {
+        CodePoint point = decode_utf8_at(page, at);
+        ASSERT_TRUE(point.valid) << "not UTF-8 at byte " << at;
+        ASSERT_TRUE(point.value >= 0x20 || point.value == '\n') << "control byte " << static_cast<unsigned>(point.value) << " at " << at;
+        ASSERT_FALSE(point.value >= 0x7F && point.value <= 0x9F) << "control character at " << at;
+        at += point.length;
+    }
+}
+
 TEST(StandingsPage, IsValidUtf8WithNoControlByteAndNothingFromOutside) {
     ContestResults results = standings_fixture();
     Standing bad_bytes = results.standings.back();
@@ -80,13 +92,7 @@ TEST(StandingsPage, IsValidUtf8WithNoControlByteAndNothingFromOutside) {
     results.standings.push_back(bad_bytes);
     const std::string page = page_of(results);
 
-    for (size_t at = 0; at < page.size();) {
-        CodePoint point = decode_utf8_at(page, at);
-        ASSERT_TRUE(point.valid) << "not UTF-8 at byte " << at;
-        ASSERT_TRUE(point.value >= 0x20 || point.value == '\n') << "control byte " << static_cast<unsigned>(point.value) << " at " << at;
-        ASSERT_FALSE(point.value >= 0x7F && point.value <= 0x9F) << "control character at " << at;
-        at += point.length;
-    }
+    expect_fit_for_page(page);
     EXPECT_EQ(page.rfind("<!DOCTYPE html>", 0), 0u);
     EXPECT_EQ(count_of(page, "<script"), 1u);  // the page's own
     for (const char* outside : {"<link", "<img", "<iframe", "<object", "url(", "http:", "https:", "@import"}) {
@@ -123,6 +129,31 @@ TEST(StandingsPage, MarksProvisionalStandingsAndASkippedReferenceCheck) {
     page = page_of(results);
     EXPECT_EQ(page.find("id=\"provisional\""), std::string::npos);
     EXPECT_EQ(page.find("id=\"reference-check-skipped\""), std::string::npos);
+}
+
+TEST(StandingsPage, ShowsProgramRunsOnlyForAContestOfProgramsAndCutsAHugeCompileLog) {
+    ContestResults results = program_runs_fixture();
+    std::string page = page_of(results);
+    expect_fit_for_page(page);
+    EXPECT_EQ(count_of(page, "<script"), 1u);
+    EXPECT_NE(page.find("&lt;script&gt;window.pwned=4&lt;/script&gt; &amp; &lt;img src=x"), std::string::npos);
+    EXPECT_EQ(count_of(page, "<p class=run>"), 9u);
+
+    const std::string answers_page = page_of(standings_fixture());
+    EXPECT_EQ(answers_page.find("class=run"), std::string::npos);
+    EXPECT_EQ(answers_page.find("<details"), std::string::npos);
+
+    // A compile log can be 64 MiB; the page keeps its first 64 KiB, cut
+    // between characters, and says where the whole log is.
+    std::string huge_log;
+    while (huge_log.size() < 3 * 1024 * 1024) huge_log += "sqroot.c:1:1: помилка: «щось» не так\n";
+    results.standings[4].tasks[0].run->compile_log = huge_log;
+    page = page_of(results);
+    expect_fit_for_page(page);
+    EXPECT_LT(page.size(), answers_page.size() + 80 * 1024);
+    const std::string cut_line = "… журнал обрізано: показано 64 КіБ із " + std::to_string((huge_log.size() + 1023) / 1024) +
+                                 " КіБ; увесь журнал є у JSON (--json)</pre>";
+    EXPECT_NE(page.find(cut_line), std::string::npos);
 }
 
 TEST(StandingsPageInBrowser, ShowsTheTableInRankOrderAndSortsItByClickedHeaders) {
@@ -194,6 +225,52 @@ TEST(StandingsPageInBrowser, NamesThatLookLikeMarkupRunNothing) {
     EXPECT_EQ(caught["pwned"], "1");
     EXPECT_EQ(caught["title"], "PWNED");
     EXPECT_FALSE(caught["dialogs"].empty());
+}
+
+TEST(StandingsPageInBrowser, ShowsEachProgramsRunAndItsCompileLogAsText) {
+    if (!browser_present()) GTEST_SKIP() << "no " << chromium << " or " << debian_python;
+    const nlohmann::json report = load_in_browser(make_scratch_folder(), page_of(program_runs_fixture()));
+    ASSERT_TRUE(report.contains("protocols"));
+    EXPECT_TRUE(report["pwned"].is_null()) << report["pwned"];
+    EXPECT_TRUE(report["dialogs"].empty()) << report["dialogs"];
+    EXPECT_TRUE(report["handlers"].empty()) << report["handlers"];
+    EXPECT_EQ(report["scripts"], 1);
+
+    // Per protocol in rank order, each task's run as the page reads.
+    const std::vector<std::vector<std::string>> runs = {
+        {"sqroot.cpp (C++): відповідь перевірено; ЦП 0.01 с, реальний час 0.03 с, 3.3 МіБ, код завершення 0",
+         "Details.PY (Python): відповідь перевірено; ЦП 0.50 с, реальний час 0.61 с, 12.0 МіБ, код завершення 0",
+         "abc.pas (Pascal): відповідь перевірено; ЦП 0.00 с, реальний час 0.00 с, 0.6 МіБ, код завершення 0"},
+        {"SqRoot (виконуваний файл): перевищено ліміт часу; ЦП 1.00 с, реальний час 1.20 с, 0.6 МіБ, сигнал SIGXCPU",
+         "details.c (C): перевищено ліміт пам'яті; ЦП 0.30 с, реальний час 0.40 с, 1024.5 МіБ, код завершення 0",
+         "abc.c (C): помилка виконання; ЦП 0.01 с, реальний час 0.02 с, 1.0 МіБ, код завершення 3"},
+        {},
+        {},
+        {"sqroot.c (C): помилка компіляції", "немає програми",
+         "abc.py (Python): помилка виконання; ЦП 0.02 с, реальний час 0.03 с, 9.5 МіБ, сигнал SIGSEGV"},
+        {},
+    };
+    const nlohmann::json& protocols = report["protocols"];
+    ASSERT_EQ(protocols.size(), runs.size());
+    for (size_t rank = 0; rank < runs.size(); ++rank) {
+        EXPECT_EQ(protocols[rank]["runs"].get<std::vector<std::string>>(), runs[rank]) << "protocol " << rank + 1;
+    }
+
+    // The logs folded away; the hostile one as plain text, its tab as
+    // spaces and what cannot be on a page as U+FFFD.
+    ASSERT_EQ(protocols[0]["logs"].size(), 1u);
+    EXPECT_EQ(protocols[0]["logs"][0]["text"], "abc.pas(3,1) Note: Local variable \"x\" not used\n");
+    ASSERT_EQ(protocols[4]["logs"].size(), 1u);
+    const nlohmann::json& log = protocols[4]["logs"][0];
+    EXPECT_EQ(log["open"], false);
+    EXPECT_EQ(log["summary"], "Журнал компіляції");
+    EXPECT_EQ(log["text"],
+              "sqroot.c: In function ‘main’:\n"
+              "sqroot.c:3:5: error: <script>window.pwned=4</script> & <img src=x onerror=window.pwned=5>\n"
+              "        x = 1;\uFFFD[31m red\uFFFD nul \uFFFD end\n"
+              "over\uFFFDwrite\n"
+              "\uFFFD bad byte\n");
+    for (size_t rank : {1, 2, 3, 5}) EXPECT_TRUE(protocols[rank]["logs"].empty()) << "protocol " << rank + 1;
 }
 
 // The text of one page of the PDF.

@@ -1,6 +1,7 @@
 // The standings workbook read back with openpyxl: its sheets and their
-// names, Cyrillic intact, points as numbers; and a workbook that cannot be
-// written is reported and leaves no file.
+// names, Cyrillic intact, points as numbers, a contest of programs' CPU
+// seconds and peak memory per run; and a workbook that cannot be written is
+// reported and leaves no file.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -66,6 +67,33 @@ TEST(StandingsXlsx, HoldsTheStandingsThenOneSheetPerTaskWithNumbersAsNumbers) {
     EXPECT_EQ(abc[0], (nlohmann::json::array({cell_text("Учасник"), cell_text("Бали"), cell_text("Примітки")})));
     EXPECT_EQ(abc[2], (nlohmann::json::array({cell_text("Іваненко Олена"), cell_number(2), nullptr})));
     EXPECT_EQ(abc[3][1], cell_number(0));
+}
+
+TEST(StandingsXlsx, ATaskSheetOfProgramsGivesEachRunsCpuSecondsAndPeakMemory) {
+    if (!openpyxl_present()) GTEST_SKIP() << "no python3-openpyxl for /usr/bin/python3";
+    const std::string folder = make_scratch_folder();
+    std::string failure;
+    ASSERT_TRUE(write_standings_xlsx(folder + "/standings.xlsx", program_runs_fixture(), failure)) << failure;
+    const nlohmann::json sheets = read_workbook(folder + "/standings.xlsx");
+    ASSERT_EQ(sheets.size(), 4u);
+
+    const nlohmann::json& sqroot = sheets[1]["rows"];
+    EXPECT_EQ(sqroot[0], (nlohmann::json::array({cell_text("Учасник"), cell_text("Тест 1"), cell_text("Тест 2"),
+                                         cell_text("Тест 3"), cell_text("Тест 4"), cell_text("Бали"),
+                                         cell_text("ЦП, с"), cell_text("МіБ"), cell_text("Примітки")})));
+    EXPECT_EQ(sqroot[2], (nlohmann::json::array({cell_text("Іваненко Олена"), cell_number(5), cell_number(5), cell_number(10),
+                                         cell_number(9), cell_number(29), cell_number(0.01), cell_number(3.3), nullptr})));
+    // A program that never ran (it did not compile) has no figures.
+    EXPECT_EQ(sqroot[6], (nlohmann::json::array({cell_text("<script>alert(1)</script>"), cell_number(0), cell_number(0),
+                                         cell_number(0), cell_number(0), cell_number(0), nullptr, nullptr,
+                                         cell_text("помилка компіляції: sqroot.c:3:5: error: "
+                                                   "<script>window.pwned=4</script>")})));
+    const nlohmann::json& abc = sheets[3]["rows"];
+    EXPECT_EQ(abc[0], (nlohmann::json::array({cell_text("Учасник"), cell_text("Бали"), cell_text("ЦП, с"),
+                                      cell_text("МіБ"), cell_text("Примітки")})));
+    EXPECT_EQ(abc[3], (nlohmann::json::array({cell_text("<script>document.title='PWNED';window.pwned=1</script>"),
+                                      cell_number(0), cell_number(0.01), cell_number(1),
+                                      cell_text("помилка виконання: код завершення 3")})));
 }
 
 TEST(StandingsXlsx, AWorkbookThatCannotBeWrittenIsReportedAndLeavesNoFile) {
