@@ -3,8 +3,11 @@
 // as long as a checker writes it (a line per test passed, a line of points
 // per test, the sum), with a spread of results so that places are shared.
 // Writes standings.html and standings.xlsx into the given folder and prints
-// their sizes and the time each writer took. bench/standings_page_bench.sh
-// builds and runs it and then opens the page in headless Chromium.
+// their sizes and the time each writer took. With "programs" after the
+// folder, the same contest of programs: every row has its run's figures, and
+// one SQROOT program in ten did not compile (a log of a dozen lines).
+// bench/standings_page_bench.sh builds and runs it and then opens the page
+// in headless Chromium.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -41,6 +44,34 @@ ContestantResult test_task_row(std::mt19937& random, const char* pass_line, cons
     return row;
 }
 
+// A run as jury contest records it, with the figures' full precision.
+ProgramRunRecord judged_run(std::mt19937& random, const char* program, const char* language) {
+    ProgramRunRecord run;
+    run.program = program;
+    run.language = language;
+    run.verdict = "judged";
+    run.cpu_seconds = static_cast<double>(random() % 2000) / 997;
+    run.wall_seconds = *run.cpu_seconds + static_cast<double>(random() % 100) / 991;
+    run.memory_mib = static_cast<double>(random() % 200000) / 1013;
+    run.exit_code = 0;
+    return run;
+}
+
+ProgramRunRecord compile_error_run() {
+    ProgramRunRecord run;
+    run.program = "sqroot.cpp";
+    run.language = "C++";
+    run.verdict = "compile error";
+    run.compile_log = "sqroot.cpp: In function ‘int main()’:\n";
+    for (int line = 0; line < 4; ++line) {
+        run.compile_log += "sqroot.cpp:" + std::to_string(12 + line) +
+                           ":9: error: ‘root’ was not declared in this scope; did you mean ‘roots’?\n"
+                           "   12 |         root = next_root(root, digits);\n"
+                           "      |         ^~~~\n";
+    }
+    return run;
+}
+
 double milliseconds_since(std::chrono::steady_clock::time_point start) {
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
 }
@@ -48,13 +79,15 @@ double milliseconds_since(std::chrono::steady_clock::time_point start) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: standings_page_bench FOLDER\n");
+    if (argc < 2 || argc > 3 || (argc == 3 && std::string(argv[2]) != "programs")) {
+        std::fprintf(stderr, "usage: standings_page_bench FOLDER [programs]\n");
         return 2;
     }
     const std::string folder = argv[1];
+    const bool programs = argc == 3;
     std::mt19937 random(20261220);
     ContestResults results;
+    results.programs_run = programs;
     results.title = "Обласна олімпіада з інформатики";
     results.date = "20 грудня 2026";
     results.abc_points = 10;
@@ -70,6 +103,11 @@ int main(int argc, char** argv) {
         abc.total = accepted ? 1 : 0;
         abc.console_text = accepted ? "Задача розв'язана вірно.\r\n" : "Задача розв'язана невірно.\r\n";
         standing.tasks.push_back(abc);
+        if (programs) {
+            standing.tasks[0].run = random() % 10 == 0 ? compile_error_run() : judged_run(random, "sqroot.cpp", "C++");
+            standing.tasks[1].run = judged_run(random, "details.py", "Python");
+            standing.tasks[2].run = judged_run(random, "abc.pas", "Pascal");
+        }
         standing.sum = *standing.tasks[0].total + *standing.tasks[1].total + (accepted ? 10 : 0);
         results.standings.push_back(standing);
     }
