@@ -537,9 +537,14 @@ TEST_F(JuryRunPrograms, AContestOfProgramsRunsThemUnderEachTasksLimits) {
     fs::create_directories(contest + "/room/loops");
     write_file(contest + "/room/loops", "sqroot.c", "int main(void) { volatile unsigned long x = 0; for (;;) ++x; }\n");
 
-    JuryRun run = run_program(jury, {"contest", contest, "--skip-reference-check", "--json", folder_ + "/contest.json"},
+    JuryRun run = run_program(jury, {"contest", contest, "--skip-reference-check", "--json", folder_ + "/contest.json",
+                                     "--html", folder_ + "/runs.html"},
                               folder_);
     ASSERT_EQ(run.exit_code, 0) << run.standard_error;
+    // The protocols tell each run.
+    const std::string page = read_file(folder_, "runs.html");
+    EXPECT_NE(page.find("<p class=run><code>sqroot.py</code> (Python): відповідь перевірено; ЦП "), std::string::npos);
+    EXPECT_NE(page.find("<p class=run><code>sqroot.c</code> (C): перевищено ліміт часу; ЦП "), std::string::npos);
     json standings = json::parse(read_file(folder_, "contest.json"));
     EXPECT_EQ(standings["submissions"], "programs");
     EXPECT_EQ(standings["sandbox"], "bubblewrap");
