@@ -127,7 +127,9 @@ std::optional<std::vector<std::string>> compile_command(Language language, const
         case Language::c:
             line = {c_compiler, "-O2", "-std=gnu17"};
             if (compilers.static_c) line.push_back("-static");
-            line.insert(line.end(), {"-o", program, source, "-lm"});
+            // "-x c": gcc would take a source named ABC.C (capital C, as
+            // saved on a case-insensitive system) for C++.
+            line.insert(line.end(), {"-o", program, "-x", "c", source, "-x", "none", "-lm"});
             return line;
         case Language::pascal:
             // Turbo Pascal mode for the programs of this era; a {$mode ...}

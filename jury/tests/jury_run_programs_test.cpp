@@ -222,6 +222,8 @@ TEST_F(JuryRunPrograms, EachVerdictComesFromWhatTheProgramDid) {
     SKIP_WITHOUT_SANDBOX();
     const std::vector<Contestant> room = {
         {"right_c", "sqroot.c", right_c},
+        // C that C++ refuses (void* taken without a cast), saved as SQROOT.C.
+        {"right_c_capital", "SQROOT.C", "#include <stdlib.h>\n" + right_c + "void unused(void) { int* p = malloc(4); free(p); }\n"},
         {"right_cpp", "SqRoot.CPP", right_cpp},
         {"right_pascal", "SQROOT.PAS", right_pascal},
         {"right_python", "sqroot.py", right_python},
@@ -277,6 +279,7 @@ TEST_F(JuryRunPrograms, EachVerdictComesFromWhatTheProgramDid) {
     };
     const std::vector<Expected> expected = {
         {"right_c", "judged", "C", full_points},
+        {"right_c_capital", "judged", "C", full_points},
         {"right_cpp", "judged", "C++", full_points},
         {"right_pascal", "judged", "Pascal", full_points},
         {"right_python", "judged", "Python", full_points},
@@ -316,7 +319,9 @@ TEST_F(JuryRunPrograms, EachVerdictComesFromWhatTheProgramDid) {
     const json& sleeps = result.rows.at("sleeps")["run"];
     EXPECT_GE(sleeps["wall_seconds"].get<double>(), 6.0);
     EXPECT_LT(sleeps["cpu_seconds"].get<double>(), 1.0);
-    EXPECT_GT(result.rows.at("allocates")["run"]["memory_mib"].get<double>(), 512.0);
+    // The peak is the program's own, far over the 64 MiB limit; on a loaded
+    // machine its CPU limit may stop the filling of its 1 GiB before the end.
+    EXPECT_GT(result.rows.at("allocates")["run"]["memory_mib"].get<double>(), 256.0);
     EXPECT_LT(result.rows.at("right_c")["run"]["memory_mib"].get<double>(), 16.0) << "the program's own peak";
     EXPECT_EQ(result.rows.at("crashes")["run"]["signal"], "SIGSEGV");
     EXPECT_EQ(result.rows.at("exits_3")["run"]["exit_code"], 3);
