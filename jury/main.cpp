@@ -338,6 +338,24 @@ int with_output_written(int exit_code) {
     return exit_cannot_work;
 }
 
+// The options of the checkers' runs that judge, contest and run share: the
+// time limit of one run, the number at once, the largest answer taken.
+template <typename Options>
+void add_checker_run_options(CLI::App* command, Options& options, const std::string& jobs_counted) {
+    command->add_option("--time-limit", options.time_limit_seconds, "секунд на один запуск програми перевірки (типово 10)")
+        ->type_name("СЕКУНД")
+        ->check(positive_number);
+    command->add_option("--jobs", options.jobs,
+                        jobs_counted + ", від 1 до 1024 (типово стільки, на скількох процесорах jury може працювати, як рахує nproc)")
+        ->type_name("N")
+        ->transform(whole_number("--jobs", 1, 1024, "ціле число від 1 до 1024"));
+    command->add_option("--max-size", options.max_size,
+                        "найбільший розмір файлу відповіді в байтах, не більше 1073741824 (1 GiB); типово 64 MiB")
+        ->type_name("БАЙТІВ")
+        ->transform(whole_number("--max-size", 0, largest_max_size,
+                                 "ціле число байтів від 0 до " + std::to_string(largest_max_size) + " (1 GiB)"));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -407,17 +425,7 @@ int main(int argc, char** argv) {
     judge->add_flag("--skip-reference-check", judge_options.skip_reference_check,
                     "не перевіряти еталон перед перевіркою (типово його перевіряють, як jury check, і з "
                     "проблемами нікого не перевіряють); кожен рядок результатів тоді має про це примітку");
-    judge->add_option("--time-limit", judge_options.time_limit_seconds, "секунд на один запуск програми перевірки (типово 10)")
-        ->type_name("СЕКУНД")
-        ->check(positive_number);
-    judge->add_option("--jobs", judge_options.jobs, "скільки перевірок водночас, від 1 до 1024 (типово стільки, на скількох процесорах jury може працювати, як рахує nproc)")
-        ->type_name("N")
-        ->transform(whole_number("--jobs", 1, 1024, "ціле число від 1 до 1024"));
-    judge->add_option("--max-size", judge_options.max_size,
-                      "найбільший розмір файлу відповіді в байтах, не більше 1073741824 (1 GiB); типово 64 MiB")
-        ->type_name("БАЙТІВ")
-        ->transform(whole_number("--max-size", 0, largest_max_size,
-                                 "ціле число байтів від 0 до " + std::to_string(largest_max_size) + " (1 GiB)"));
+    add_checker_run_options(judge, judge_options, "скільки перевірок водночас");
     std::string csv_file, json_file, xlsx_file;
     CLI::Option* csv_given =
         judge->add_option("--csv", csv_file, "записати таблицю у файл CSV; назва теки в ньому байт у байт, але текст, що починається з = + - @, табуляції чи CR, отримує спереду ' (захист від формул)")
@@ -452,19 +460,7 @@ int main(int argc, char** argv) {
     contest->add_option("--line-ends", contest_line_ends, "as-is (типово): як надіслано; crlf: самотній LF копії стає CR LF")
         ->type_name("СПОСІБ")
         ->check(one_of(line_end_names, "ий спосіб"));
-    contest->add_option("--time-limit", contest_options.time_limit_seconds,
-                        "секунд на один запуск програми перевірки (типово 10)")
-        ->type_name("СЕКУНД")
-        ->check(positive_number);
-    contest->add_option("--jobs", contest_options.jobs,
-                        "скільки перевірок водночас у всіх задачах, від 1 до 1024 (типово стільки, на скількох процесорах jury може працювати, як рахує nproc)")
-        ->type_name("N")
-        ->transform(whole_number("--jobs", 1, 1024, "ціле число від 1 до 1024"));
-    contest->add_option("--max-size", contest_options.max_size,
-                        "найбільший розмір файлу відповіді в байтах, не більше 1073741824 (1 GiB); типово 64 MiB")
-        ->type_name("БАЙТІВ")
-        ->transform(whole_number("--max-size", 0, largest_max_size,
-                                 "ціле число байтів від 0 до " + std::to_string(largest_max_size) + " (1 GiB)"));
+    add_checker_run_options(contest, contest_options, "скільки перевірок водночас у всіх задачах");
     contest->add_flag("--skip-reference-check", contest_options.skip_reference_check,
                       "не перевіряти еталонні файли (кожен вивід про це каже)");
     bool contest_without_sandbox = false;
@@ -517,18 +513,7 @@ int main(int argc, char** argv) {
     run->add_option("--line-ends", run_line_ends, "as-is (типово): як записано; crlf: самотній LF копії стає CR LF")
         ->type_name("СПОСІБ")
         ->check(one_of(line_end_names, "ий спосіб"));
-    run->add_option("--time-limit", run_options.judging.time_limit_seconds,
-                    "секунд на один запуск програми перевірки (типово 10)")
-        ->type_name("СЕКУНД")
-        ->check(positive_number);
-    run->add_option("--jobs", run_options.judging.jobs, "скільки учасників водночас, від 1 до 1024 (типово стільки, на скількох процесорах jury може працювати, як рахує nproc)")
-        ->type_name("N")
-        ->transform(whole_number("--jobs", 1, 1024, "ціле число від 1 до 1024"));
-    run->add_option("--max-size", run_options.judging.max_size,
-                    "найбільший розмір файлу відповіді в байтах, не більше 1073741824 (1 GiB); типово 64 MiB")
-        ->type_name("БАЙТІВ")
-        ->transform(whole_number("--max-size", 0, largest_max_size,
-                                 "ціле число байтів від 0 до " + std::to_string(largest_max_size) + " (1 GiB)"));
+    add_checker_run_options(run, run_options.judging, "скільки учасників водночас");
     CLI::Option* run_csv_given =
         run->add_option("--csv", run_csv_file, "записати таблицю у файл CSV (з часом, пам'яттю й журналом компіляції)")
             ->type_name("ФАЙЛ");
