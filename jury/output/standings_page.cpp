@@ -13,8 +13,10 @@
 #include <utility>
 #include <vector>
 
+#include "ranking.h"
 #include "score_report.h"
 #include "standings_page_resources.h"
+#include "standings_text.h"
 #include "visible_text.h"
 
 namespace {
@@ -62,11 +64,7 @@ std::string upper_task_name(Task task) {
     return name;
 }
 
-std::string place_text(const Standing& standing) {
-    if (!standing.place) return "—";
-    if (standing.place->first == standing.place->last) return std::to_string(standing.place->first);
-    return std::to_string(standing.place->first) + "–" + std::to_string(standing.place->last);
-}
+std::string place_text(const Standing& standing) { return standing.place ? place_text(*standing.place) : "—"; }
 
 // A task's points as the standings count them. ABC's row says accepted or
 // not; accepted is worth the task's maximum (abc_points).
@@ -91,17 +89,10 @@ bool passed(const ContestTask& task, const ContestantResult& row, size_t test) {
 }
 
 void write_marks(std::ostream& out, const ContestResults& results) {
-    if (results.provisional) {
-        out << "<p class=\"mark\" id=\"provisional\">Результати попередні: для деяких відповідей програма "
-               "перевірки не дійшла до висновку (у таблиці «?»), тож ці учасники поки не мають місця.</p>\n";
-    }
-    if (results.reference_check_skipped) {
-        out << "<p class=\"mark\" id=\"reference-check-skipped\">Еталонні файли перед оцінюванням не перевірено "
-               "(--skip-reference-check): якщо в них є помилка, результати хибні.</p>\n";
-    }
-    if (results.programs_run && !results.sandboxed) {
-        out << "<p class=\"mark\" id=\"no-sandbox\">Програми учасників виконано без пісочниці (--no-sandbox): "
-               "вони могли читати й писати файли машини.</p>\n";
+    for (const StandingsRemark& remark : standings_remarks(results)) {
+        out << "<p class=\"mark\" id=\"" << remark.id << "\">";
+        write_escaped(out, remark.text);
+        out << ".</p>\n";
     }
 }
 

@@ -18,18 +18,21 @@ std::string task_name(const ContestTask& task) { return std::string(task_files(t
 
 }  // namespace
 
-std::vector<std::string> standings_remarks(const ContestResults& results) {
-    std::vector<std::string> remarks;
+std::vector<StandingsRemark> standings_remarks(const ContestResults& results) {
+    std::vector<StandingsRemark> remarks;
     if (results.provisional) {
-        remarks.push_back("Результати попередні: у когось сума задачі невідома («?»: програма перевірки не дійшла "
-                          "висновку), такий учасник не має місця");
+        remarks.push_back({"provisional",
+                           "Результати попередні: у когось сума задачі невідома («?»: програма перевірки не дійшла "
+                           "висновку), такий учасник не має місця"});
     }
     if (results.reference_check_skipped) {
-        remarks.push_back("Еталонні файли не перевірено (--skip-reference-check)");
+        remarks.push_back({"reference-check-skipped",
+                           "Еталонні файли не перевірено (--skip-reference-check): якщо в них є помилка, "
+                           "результати хибні"});
     }
     if (results.programs_run && !results.sandboxed) {
-        remarks.push_back("Програми учасників виконано без пісочниці (--no-sandbox): вони могли читати й писати файли "
-                          "машини");
+        remarks.push_back({"no-sandbox", "Програми учасників виконано без пісочниці (--no-sandbox): вони могли "
+                                         "читати й писати файли машини"});
     }
     return remarks;
 }
@@ -40,7 +43,7 @@ void write_standings_table(std::ostream& out, const ContestResults& results) {
         if (!results.date.empty()) heading += (heading.empty() ? "" : ", ") + results.date;
         out << visible_text(heading) << '\n';
     }
-    for (const std::string& remark : standings_remarks(results)) out << remark << '\n';
+    for (const StandingsRemark& remark : standings_remarks(results)) out << remark.text << '\n';
 
     std::vector<std::string> header = {"місце", "учасник"};
     for (const ContestTask& task : results.tasks) header.push_back(task_name(task));
@@ -99,9 +102,9 @@ void write_standings_csv(std::ostream& out, const ContestResults& results) {
         }
         write_record(fields);
     }
-    for (const std::string& remark : standings_remarks(results)) {
+    for (const StandingsRemark& remark : standings_remarks(results)) {
         std::vector<std::string> fields(header.size());
-        fields[0] = remark;
+        fields[0] = remark.text;
         write_record(fields);
     }
 }

@@ -23,5 +23,10 @@ void write_standings_csv(std::ostream& out, const ContestResults& results);
 // and per task the tests, total, notes and the checker's whole console text.
 void write_standings_json(std::ostream& out, const ContestResults& results);
 
-// The remarks every output makes about the standings as a whole, in Ukrainian.
-std::vector<std::string> standings_remarks(const ContestResults& results);
+// A remark every output makes about the standings as a whole: its text in
+// Ukrainian, and a short name for the page's element.
+struct StandingsRemark {
+    std::string_view id;
+    std::string text;
+};
+std::vector<StandingsRemark> standings_remarks(const ContestResults& results);

@@ -17,8 +17,10 @@
 #include <iterator>
 #include <memory>
 
+#include "ranking.h"
 #include "result_cells.h"
 #include "scratch_folder.h"
+#include "standings_text.h"
 #include "system_reason.h"
 #include "visible_text.h"
 
@@ -89,17 +91,7 @@ lxw_row_t write_heading(SheetWriter& sheet, const ContestResults& results, lxw_f
     lxw_row_t row = 0;
     sheet.text(row++, 0, results.title.empty() ? "Результати" : results.title, bold);
     if (!results.date.empty()) sheet.text(row++, 0, results.date);
-    if (results.provisional) {
-        sheet.text(row++, 0,
-                   "Результати попередні: для деяких відповідей програма перевірки не дійшла до висновку (?), "
-                   "тож ці учасники поки не мають місця.");
-    }
-    if (results.reference_check_skipped) {
-        sheet.text(row++, 0, "Еталонні файли перед оцінюванням не перевірено (--skip-reference-check).");
-    }
-    if (results.programs_run && !results.sandboxed) {
-        sheet.text(row++, 0, "Програми учасників виконано без пісочниці (--no-sandbox).");
-    }
+    for (const StandingsRemark& remark : standings_remarks(results)) sheet.text(row++, 0, remark.text + ".");
     return row + 1;
 }
 
@@ -120,7 +112,7 @@ void write_standings_sheet(SheetWriter& sheet, lxw_worksheet* worksheet, const C
         } else if (standing.place->first == standing.place->last) {
             sheet.number(row, column++, standing.place->first);
         } else {
-            sheet.text(row, column++, std::to_string(standing.place->first) + "–" + std::to_string(standing.place->last));
+            sheet.text(row, column++, place_text(*standing.place));
         }
         sheet.text(row, column++, standing.contestant);
         for (size_t k = 0; k < results.tasks.size(); ++k) {
