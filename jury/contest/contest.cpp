@@ -49,7 +49,7 @@ struct Output {
 
 // The reference's points of each test as the checker keeps them, one per
 // column the results have.
-ContestTask contest_task(const Judging& judging, const fs::path& folder, int abc_points) {
+ContestTask contest_task(const Judging& judging, int abc_points) {
     ContestTask task;
     task.task = judging.task;
     if (judging.task == Task::abc) {
@@ -57,7 +57,8 @@ ContestTask contest_task(const Judging& judging, const fs::path& folder, int abc
         return task;
     }
     const bool sqroot = judging.task == Task::sqroot;
-    const fs::path reference = folder / judging.files.reference_file;
+    // Where the judging read it: a file saved in another case too.
+    const fs::path& reference = judging.reference_path;
     ReferenceCheck read = check_reference_file(sqroot ? ReferenceKind::sqroot_reference : ReferenceKind::details_reference,
                                                reference, reference.string());
     if (sqroot) task.test_points.assign(read.facts.points.begin(), read.facts.points.end());
@@ -211,7 +212,7 @@ int judge_contest(const ContestOptions& options, InterruptionWatch& watch) {
         judging.options = &limits;
         judging.watch = &watch;
         judging.failure = &tool_failure;
-        results.tasks.push_back(contest_task(judging, task_folders[t].path, settings->abc_points));
+        results.tasks.push_back(contest_task(judging, settings->abc_points));
     }
     std::vector<ProgramRuns> program_runs(task_folders.size());
     results.programs_run = settings->programs;

@@ -216,6 +216,20 @@ TEST(JuryContest, SharedPlacesInUkrainianAlphabeticalOrder) {
     for (size_t k = 2; k < csv.size(); ++k) EXPECT_EQ(csv[k][0], "2\u201313") << csv[k][1];
 }
 
+// A reference saved under a name in another case is the one whose tests'
+// points the standings show, as it is the one the checker judged with.
+TEST(JuryContest, AReferenceInAnotherCaseGivesItsTestsPoints) {
+    const std::string work = make_scratch_folder();
+    const std::string contest = work + "/contest";
+    fs::copy(example_contest, contest, fs::copy_options::recursive);
+    fs::rename(contest + "/sqroot/SQROOT.ORI", contest + "/sqroot/sqroot.ori");
+    JuryRun run = run_program(jury, {"contest", contest, "--json", "s.json"}, work);
+    ASSERT_EQ(run.exit_code, 0) << run.standard_error;
+    const nlohmann::json sqroot = nlohmann::json::parse(read_file(work, "s.json"))["tasks"][0];
+    EXPECT_EQ(sqroot["test_points"], nlohmann::json({10, 20, 15, 25, 30}));
+    EXPECT_EQ(sqroot["maximum"], 100);
+}
+
 // A total the checker came to no verdict on: "?" in its cell, no place for
 // that contestant, the standings provisional in every output, exit 1.
 TEST(JuryContest, UnknownTotalMakesTheStandingsProvisional) {
