@@ -2,6 +2,7 @@
 #pragma once
 
 #include <optional>
+#include <string>
 #include <string_view>
 
 enum class Task { sqroot, details, abc };
@@ -27,4 +28,11 @@ inline std::optional<Task> task_named(std::string_view name) {
         if (task_files(task).name == name) return task;
     }
     return std::nullopt;
+}
+
+// The task's name as the tables and sheets head it: SQROOT, DETAILS, ABC.
+inline std::string upper_task_name(Task task) {
+    std::string name(task_files(task).name);
+    for (char& letter : name) letter = static_cast<char>(letter - 'a' + 'A');
+    return name;
 }

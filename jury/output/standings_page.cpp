@@ -58,20 +58,7 @@ void write_escaped(std::ostream& out, std::string_view text) {
 // invisible characters and bytes that are not UTF-8 as visible escapes.
 void write_shown(std::ostream& out, std::string_view text) { write_escaped(out, visible_text(text)); }
 
-std::string upper_task_name(Task task) {
-    std::string name(task_files(task).name);
-    for (char& letter : name) letter = static_cast<char>(letter - 'a' + 'A');
-    return name;
-}
-
 std::string place_text(const Standing& standing) { return standing.place ? place_text(*standing.place) : "—"; }
-
-// A task's points as the standings count them. ABC's row says accepted or
-// not; accepted is worth the task's maximum (abc_points).
-std::optional<int> task_points(const ContestTask& task, const ContestantResult& row) {
-    if (task.task != Task::abc || !row.total) return row.total;
-    return *row.total > 0 ? task.maximum : 0;
-}
 
 bool has_unknown_total(const Standing& standing) {
     return std::any_of(standing.tasks.begin(), standing.tasks.end(),
@@ -112,7 +99,7 @@ void write_standings(std::ostream& out, const ContestResults& results) {
         out << "</a>";
         for (size_t k = 0; k < results.tasks.size(); ++k) {
             const ContestTask& task = results.tasks[k];
-            std::optional<int> points = k < standing.tasks.size() ? task_points(task, standing.tasks[k]) : std::nullopt;
+            std::optional<int> points = k < standing.tasks.size() ? standing.tasks[k].total : std::nullopt;
             if (points) out << "<td class=s" << share_tenths(*points, task.maximum) << '>' << *points;
             else out << "<td class=unknown>?";
         }
@@ -314,7 +301,7 @@ void write_protocol(std::ostream& out, const ContestResults& results, size_t ran
     for (size_t k = 0; k < results.tasks.size() && k < standing.tasks.size(); ++k) {
         const ContestTask& task = results.tasks[k];
         const ContestantResult& row = standing.tasks[k];
-        std::optional<int> points = task_points(task, row);
+        std::optional<int> points = row.total;
         out << "<h3>" << upper_task_name(task.task) << ": ";
         if (points) out << *points;
         else out << '?';

@@ -34,19 +34,6 @@ struct WorkbookCloser {
     void operator()(lxw_workbook* workbook) const { workbook_close(workbook); }
 };
 
-std::string upper_task_name(Task task) {
-    std::string name(task_files(task).name);
-    for (char& letter : name) letter = static_cast<char>(letter - 'a' + 'A');
-    return name;
-}
-
-// ABC's row says accepted or not; accepted is worth the task's maximum
-// (abc_points).
-std::optional<int> task_points(const ContestTask& task, const ContestantResult& row) {
-    if (task.task != Task::abc || !row.total) return row.total;
-    return *row.total > 0 ? task.maximum : 0;
-}
-
 // A run's figure to the decimals the terminal's table shows (scale 100: two).
 double rounded(double value, double scale) { return std::round(value * scale) / scale; }
 
@@ -116,7 +103,7 @@ void write_standings_sheet(SheetWriter& sheet, lxw_worksheet* worksheet, const C
         }
         sheet.text(row, column++, standing.contestant);
         for (size_t k = 0; k < results.tasks.size(); ++k) {
-            sheet.points(row, column++, k < standing.tasks.size() ? task_points(results.tasks[k], standing.tasks[k])
+            sheet.points(row, column++, k < standing.tasks.size() ? standing.tasks[k].total
                                                                   : std::nullopt);
         }
         sheet.number(row, column, standing.sum);
@@ -187,7 +174,7 @@ void write_contest_task_sheet(SheetWriter& sheet, lxw_worksheet* worksheet, cons
     std::vector<TaskRow> rows;
     for (const Standing& standing : results.standings) {
         if (k >= standing.tasks.size()) continue;
-        rows.push_back({&standing.contestant, &standing.tasks[k], task_points(task, standing.tasks[k])});
+        rows.push_back({&standing.contestant, &standing.tasks[k], standing.tasks[k].total});
     }
     write_task_sheet(sheet, worksheet, task.test_points.size(), &task, results.programs_run, rows, bold);
 }

@@ -38,12 +38,12 @@ ContestResults standings_fixture() {
     results.tasks = {{Task::sqroot, {5, 5, 10, 10}, 30}, {Task::details, {10, 10, 20}, 40}, {Task::abc, {}, 2}};
     results.standings = {
         standing("Іваненко Олена", Place{1, 1}, 71,
-                 {row("", {5, 5, 10, 9}, 29), row("", {10, 10, 20}, 40), row("", {}, 1)}),
+                 {row("", {5, 5, 10, 9}, 29), row("", {10, 10, 20}, 40), row("", {}, 2)}),
         standing(script_name, Place{2, 3}, 50,
                  {row("", {5, 5, 10, 0}, 20), row("", {10, 0, 20}, 30), row("", {}, 0, {"Задача розв'язана невірно."})}),
         standing(attribute_name, Place{2, 3}, 50,
                  {row("", {5, 0, 10, 9}, 24), row("", {10, 6, 10}, 26), row("", {}, 0, {"Задача розв'язана невірно."})}),
-        standing(image_name, Place{4, 4}, 7, {row("", {5, 0, 0, 0}, 5), row("", {0, 0, 0}, 0), row("", {}, 1)}),
+        standing(image_name, Place{4, 4}, 7, {row("", {5, 0, 0, 0}, 5), row("", {0, 0, 0}, 0), row("", {}, 2)}),
         standing(alert_name, Place{5, 5}, 0,
                  {row("", {0, 0, 0, 0}, 0, {"<b>не</b> число в рядку 1"},
                       "Відповідь: ab•◘◘XY◙\r\nbefore\rAFT\r\nescape \x1b[2J here\r\nЗагальна сума: 0\r\n"),
