@@ -262,7 +262,10 @@ ContestantResult judge_contestant(const Judging& judging, const fs::path& folder
             std::string reference_name, reference;  // what the folder was made for
             struct stat written {};                 // the reference file as written
         };
-        thread_local ThreadFolder held;
+        // One per task: a contest hands each thread the three tasks' runs in
+        // turn, and one folder would be made again at every change of task.
+        thread_local ThreadFolder held_for_task[3];
+        ThreadFolder& held = held_for_task[static_cast<size_t>(judging.task)];
         const auto reference_unchanged = [&] {
             if (judging.files.reference_file.empty()) return true;
             struct stat now {};
