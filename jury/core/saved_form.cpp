@@ -120,10 +120,6 @@ void TextRepair::add(std::string_view block, std::string& out) {
     for (char c : block) {
         const uint64_t at = seen_++;
         if (plan_.drop_bom && at < 3) continue;
-        if (!plan_.from_utf16) {
-            put(c, out);
-            continue;
-        }
         if (form_.utf16_bom && at < 2) continue;
         const auto byte = static_cast<unsigned char>(c);
         if (pending_ < 0) {
