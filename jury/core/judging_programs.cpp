@@ -25,12 +25,15 @@ std::optional<fs::path> find_judging_program(std::string_view name) {
     }
     const char* search_path = std::getenv("PATH");
     if (search_path == nullptr) return std::nullopt;
-    std::string_view folders = search_path;
+    return find_on_path(name, search_path);
+}
+
+std::optional<fs::path> find_on_path(std::string_view name, std::string_view folders) {
     while (!folders.empty()) {
         size_t colon = folders.find(':');
         std::string_view folder = folders.substr(0, colon);
-        // An empty entry means the current folder; a judging program is never
-        // taken from there, where a contestant's files may lie.
+        // An empty or relative entry means a folder below the current one; a
+        // program is never taken from there, where a contestant's files may lie.
         if (!folder.empty() && folder.front() == '/') {
             fs::path candidate = fs::path(folder) / name;
             if (is_runnable(candidate)) return candidate;

@@ -8,3 +8,7 @@
 #include <string_view>
 
 std::optional<std::filesystem::path> find_judging_program(std::string_view name);
+
+// The first runnable regular file of that name in the absolute folders of a
+// PATH-like list.
+std::optional<std::filesystem::path> find_on_path(std::string_view name, std::string_view folders);

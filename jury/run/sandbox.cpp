@@ -10,6 +10,7 @@
 #include <string_view>
 #include <unistd.h>
 
+#include "judging_programs.h"
 #include "scratch_folder.h"
 #include "visible_text.h"
 #include "unattended_run.h"
@@ -29,17 +30,8 @@ constexpr const char* search_path = "/usr/bin:/bin";
 
 std::optional<std::string> found_on_path(std::string_view name) {
     const char* path = std::getenv("PATH");
-    std::string_view folders = path != nullptr ? path : "/usr/bin:/bin";
-    while (true) {
-        size_t colon = folders.find(':');
-        std::string_view folder = folders.substr(0, colon);
-        if (!folder.empty()) {
-            fs::path candidate = fs::path(folder) / name;
-            if (access(candidate.c_str(), X_OK) == 0) return candidate.string();
-        }
-        if (colon == std::string_view::npos) return std::nullopt;
-        folders.remove_prefix(colon + 1);
-    }
+    std::optional<fs::path> found = find_on_path(name, path != nullptr ? path : "/usr/bin:/bin");
+    return found ? std::optional<std::string>(found->string()) : std::nullopt;
 }
 
 std::vector<std::string> limit_options(const std::string& limited_run, const ProcessLimits& limits) {
