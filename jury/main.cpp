@@ -485,7 +485,7 @@ int main(int argc, char** argv) {
     run->add_option("ЗАДАЧА", run_task, "задача: sqroot, details або abc")
         ->required()
         ->type_name("")
-        ->check(one_of(task_names, "а задача"));
+        ->transform(one_of(task_names, "а задача", LetterCase::any));
     run->add_option("ЕТАЛОННА_ТЕКА", run_reference_folder,
                     "тека журі: еталонний файл і вхідний файл програм (SQROOT.DAT, DETAILS.DAT)")
         ->required()

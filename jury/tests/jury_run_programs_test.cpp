@@ -520,7 +520,7 @@ TEST_F(JuryRunPrograms, DetailsTakesTheJurysInputFileAndAbcNone) {
 
     add({"square_free", "ABC.py",
          "open('ABC.SOL', 'w').write('cbacabcbabcacbacabcacbabcbacabcbabcacbabcbacabcacbacabcbabcacbacabcacbabcba')\n"});
-    JuryRun abc = run_program(jury, {"run", "abc", folder_, contestant_folder("square_free"), "--json", folder_ + "/abc.json"}, folder_);
+    JuryRun abc = run_program(jury, {"run", "ABC", folder_, contestant_folder("square_free"), "--json", folder_ + "/abc.json"}, folder_);
     EXPECT_EQ(abc.exit_code, 0) << abc.standard_error;
     json square_free = json::parse(read_file(folder_, "abc.json"));
     EXPECT_EQ(square_free[0]["total"], 1) << square_free.dump(2);
