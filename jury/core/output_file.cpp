@@ -132,3 +132,11 @@ OutputWrite write_output_file(const fs::path& path, std::string_view bytes, cons
 bool is_inside(const fs::path& file, const fs::path& folder) {
     return std::mismatch(folder.begin(), folder.end(), file.begin(), file.end()).first == folder.end();
 }
+
+int write_whole_file(const fs::path& path, std::string_view bytes) {
+    int file = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY, 0666);
+    if (file < 0) return errno;
+    int error = write_all(file, bytes);
+    if (close(file) != 0 && error == 0 && errno != EINTR) error = errno;
+    return error;
+}

@@ -55,3 +55,7 @@ OutputWrite write_output_file(const std::filesystem::path& path, std::string_vie
 // True when file lies in folder or below it; both already made absolute and
 // canonical. Output files are never put inside a folder jury reads.
 bool is_inside(const std::filesystem::path& file, const std::filesystem::path& folder);
+
+// 0 when the whole of bytes is in the file (made or emptied first), else the
+// system's error number: a scratch folder's copies, not an output file.
+int write_whole_file(const std::filesystem::path& path, std::string_view bytes);

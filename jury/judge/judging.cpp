@@ -16,11 +16,12 @@
 
 #include "answer_intake.h"
 #include "judging_programs.h"
-#include "system_reason.h"
+#include "output_file.h"
 #include "reference_reading.h"
 #include "saved_names.h"
 #include "score_report.h"
 #include "scratch_folder.h"
+#include "system_reason.h"
 #include "unattended_run.h"
 
 namespace fs = std::filesystem;
@@ -145,22 +146,6 @@ int test_columns_of(Task task, const fs::path& reference_path) {
 }
 
 }  // namespace
-
-int write_whole_file(const fs::path& path, std::string_view bytes) {
-    int file = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY, 0666);
-    if (file < 0) return errno;
-    while (!bytes.empty()) {
-        ssize_t written = write(file, bytes.data(), bytes.size());
-        if (written < 0 && errno == EINTR) continue;
-        if (written < 0) {
-            int error = errno;
-            close(file);
-            return error;
-        }
-        bytes.remove_prefix(static_cast<size_t>(written));
-    }
-    return close(file) == 0 || errno == EINTR ? 0 : errno;
-}
 
 void ToolFailure::report(std::string message, RunningPrograms& running) {
     {

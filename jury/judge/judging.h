@@ -80,6 +80,3 @@ std::string base_name(const std::filesystem::path& folder);
 
 std::string shown_path(const std::filesystem::path& path);
 
-// 0 when the whole of bytes is in the file (made or emptied first), else the
-// system's error number.
-int write_whole_file(const std::filesystem::path& path, std::string_view bytes);

@@ -20,6 +20,7 @@
 #include "commands.h"
 #include "contestant_program.h"
 #include "judging.h"
+#include "output_file.h"
 #include "program_runs.h"
 #include "room_judging.h"
 #include "sandbox.h"
