@@ -4,17 +4,25 @@
 // shows every text through visible_text.
 #pragma once
 
+#include <optional>
 #include <ostream>
 
 #include "standings.h"
 
 // The table: title and date, a line for each remark (provisional standings,
-// reference files not checked), then place, contestant, each task's total
-// ("?" when unknown) and the sum.
-void write_standings_table(std::ostream& out, const ContestResults& results);
+// reference files not checked, appeals), then place ("-" for none),
+// contestant, each task's total ("?" when unknown, "*" after one an appeal
+// changed), the sum ("40 + ?" when a total is unknown) and the first note of
+// each task, cut to the line's width when there is one.
+void write_standings_table(std::ostream& out, const ContestResults& results, std::optional<int> width = std::nullopt);
 
-// RFC 4180: place,contestant, each task's name, sum, then one column per test
-// of each task ("sqroot 1" ...), CR LF line ends. A remark, when there is one,
+// "40", or "40 + ?" when some task's total is unknown.
+std::string sum_text(const Standing& standing);
+
+// RFC 4180: place,contestant, each task's name, sum (as the table writes it),
+// then one column per test of each task ("sqroot 1" ...), the notes of each
+// task ("sqroot notes" ...) and the appeals applied ("sqroot 3: 0 → 15
+// (why)"), CR LF line ends. A remark, when there is one,
 // is a last record of its own with the remark in its first field.
 void write_standings_csv(std::ostream& out, const ContestResults& results);
 

@@ -28,6 +28,7 @@ struct RunLimits {
 struct ProgramRuns {
     RunLimits limits;
     double wall_seconds = 0;
+    std::string wall_limit_named = "--wall-limit";  // where the jury sets it, for the note of a run stopped by it
     Sandbox sandbox;
     Compilers compilers;
     std::string input_name;  // SQROOT.DAT, DETAILS.DAT; "" for ABC

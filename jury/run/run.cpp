@@ -279,7 +279,7 @@ private:
             // beyond the sandbox's own count.
             record_.cpu_seconds = end.cpu_seconds;
             return ended("time limit", "перевищено ліміт часу: програма працювала понад " +
-                                           seconds_text(runs_.wall_seconds) + " с (--wall-limit)");
+                                           seconds_text(runs_.wall_seconds) + " с (" + runs_.wall_limit_named + ")");
         }
         if (!reported.limited.started) {
             fail("пісочниця не запустила програми " + shown_path(folder_ / record_.program) + ": " +
