@@ -20,6 +20,7 @@
 
 #include "jury_run.h"
 #include "program_run.h"
+#include "workbook_reading.h"
 
 #if !defined(JURY_PATH) || !defined(JURY_EXAMPLES_DIR) || !defined(PAGE_IN_BROWSER_SCRIPT) || !defined(JURY_ARTIFACTS_DIR)
 #error "JURY_PATH must name the jury binary, JURY_EXAMPLES_DIR the examples folder, PAGE_IN_BROWSER_SCRIPT the browser's driver"
@@ -111,6 +112,17 @@ TEST(JuryContest, ExampleContestAgreesWithJuryJudgeOfEachTask) {
         for (const json& row : json::parse(read_file(work, task + ".json"))) {
             SCOPED_TRACE(task + " " + row.at("contestant").get<std::string>());
             const json& in_contest = by_name.at(row.at("contestant")).at("tasks").at(task);
+            // The example's one appeal: olena's third SQROOT test, after
+            // judging, the judged points kept as "before".
+            if (task == "sqroot" && row.at("contestant") == "olena") {
+                EXPECT_EQ(in_contest.at("appeals"), json::parse(R"([{"test": 3, "before": null, "after": 15,
+                    "total_before": 30, "total_after": 45,
+                    "reason": "порожній рядок після відповіді тесту 2 — на думку журі, не помилка"}])"));
+                EXPECT_EQ(row.at("total"), 30);
+                EXPECT_EQ(in_contest.at("total"), 45);
+                continue;
+            }
+            EXPECT_EQ(in_contest.at("appeals"), json::array());
             EXPECT_EQ(in_contest.at("tests"), row.at("tests"));
             EXPECT_EQ(in_contest.at("notes"), row.at("notes"));
             EXPECT_EQ(in_contest.at("total"), task == "abc" ? json(row.at("total").get<int>() * abc_points) : row.at("total"));
@@ -119,12 +131,15 @@ TEST(JuryContest, ExampleContestAgreesWithJuryJudgeOfEachTask) {
             EXPECT_EQ(in_contest.at("console_text").get<std::string>().empty(), !judged);
         }
     }
-    // Places: sums down, shared sums share a range; the CSV says the same.
-    const std::vector<std::vector<std::string>> csv = csv_records(read_file(work, "s.csv"));
+    // Places: sums down, shared sums share a range; the CSV says the same,
+    // and its last record, the remark, that appeals changed results.
+    std::vector<std::vector<std::string>> csv = csv_records(read_file(work, "s.csv"));
+    ASSERT_NE(csv.back()[0].find("appeals.toml"), std::string::npos);
+    csv.pop_back();
     ASSERT_EQ(csv.size(), room.size() + 1);
     EXPECT_EQ(csv[0], (std::vector<std::string>{"place", "contestant", "sqroot", "details", "abc", "sum", "sqroot 1",
                                                 "sqroot 2", "sqroot 3", "sqroot 4", "sqroot 5", "details 1", "details 2",
-                                                "details 3"}));
+                                                "details 3", "sqroot notes", "details notes", "abc notes", "appeals"}));
     // Each place counted afresh from the sums: the first is one more than
     // the number of higher sums, the last the number of sums not lower.
     std::vector<int> sums;
@@ -153,13 +168,45 @@ TEST(JuryContest, ExampleContestAgreesWithJuryJudgeOfEachTask) {
         std::istringstream words(line);
         lines.emplace_back(std::istream_iterator<std::string>(words), std::istream_iterator<std::string>());
     }
-    ASSERT_EQ(lines.size(), csv.size() + 1) << run.standard_output;
+    // After the title, the remark on appeals and the line on their mark.
+    const size_t head = 4;
+    ASSERT_EQ(lines.size(), csv.size() + head - 1) << run.standard_output;
     for (size_t k = 1; k < csv.size(); ++k) {
-        EXPECT_EQ(lines[k + 1], std::vector<std::string>(csv[k].begin(), csv[k].begin() + 6));
+        SCOPED_TRACE(csv[k][1]);
+        ASSERT_GE(lines[k + head - 1].size(), 6u);
+        std::vector<std::string> words(lines[k + head - 1].begin(), lines[k + head - 1].begin() + 6);
+        if (csv[k][1] == "olena") {
+            EXPECT_EQ(words[2], "45*");
+        }
+        std::erase(words[2], '*');
+        EXPECT_EQ(words, std::vector<std::string>(csv[k].begin(), csv[k].begin() + 6));
+        // The notes column: the first note of each task that has one,
+        // whole without a terminal.
+        std::string notes;
+        for (const std::string task : {"sqroot", "details", "abc"}) {
+            const json& task_notes = by_name.at(csv[k][1]).at("tasks").at(task).at("notes");
+            if (!task_notes.empty()) notes += (notes.empty() ? "" : "; ") + task + ": " + task_notes[0].get<std::string>();
+        }
+        EXPECT_TRUE(run.standard_output.find(notes.empty() ? "\n" : "  " + notes + "\n") != std::string::npos) << notes;
+        // The CSV's fields are split at commas here; notes without one are
+        // whole in their column.
+        for (size_t t = 0; t < 3 && csv[k].size() == 18; ++t) {
+            const json& task_notes = by_name.at(csv[k][1]).at("tasks").at(t == 0 ? "sqroot" : t == 1 ? "details" : "abc").at("notes");
+            if (task_notes.size() == 1 && task_notes[0].get<std::string>().find_first_of(",\"") == std::string::npos) {
+                EXPECT_EQ(csv[k][14 + t], task_notes[0]);
+            }
+        }
     }
     EXPECT_TRUE(some_shared);
-    EXPECT_TRUE(run.standard_output.starts_with("Зразкова олімпіада, 2026-03-15\nмісце  учасник   sqroot  details  abc  сума\n"))
+    EXPECT_TRUE(run.standard_output.starts_with("Зразкова олімпіада, 2026-03-15\n")) << run.standard_output;
+    EXPECT_NE(run.standard_output.find("\nмісце  учасник   sqroot  details  abc  сума  примітки\n"), std::string::npos)
         << run.standard_output;
+    EXPECT_NE(run.standard_output.find("appeals.toml"), std::string::npos) << run.standard_output;
+    // Each line of the reference check names its task.
+    for (const char* task : {"sqroot", "details"}) {
+        EXPECT_NE(run.standard_error.find("jury check (" + std::string(task) + "): проблем не знайдено\n"), std::string::npos)
+            << run.standard_error;
+    }
     // Without a terminal there is no progress text at all.
     EXPECT_EQ(run.standard_error.find("перевірено"), std::string::npos) << run.standard_error;
 }
@@ -181,12 +228,19 @@ TEST(JuryContest, PageTableInTheBrowserEqualsTheCsv) {
                                               240000);
     ASSERT_EQ(browser.exit_code, 0) << browser.standard_error << "\nchromium's log: " << work << "/chromium.log";
     const json shown = json::parse(browser.standard_output);
-    const auto csv = csv_records(read_file(work, "s.csv"));
+    auto csv = csv_records(read_file(work, "s.csv"));
+    csv.pop_back();  // the remark on appeals
     const json& rows = shown.at("initial");
     ASSERT_EQ(rows.size() + 1, csv.size());
     for (size_t k = 0; k < rows.size(); ++k) {
         const std::vector<std::string> standings_part(csv[k + 1].begin(), csv[k + 1].begin() + 6);
         EXPECT_EQ(rows[k].get<std::vector<std::string>>(), standings_part) << "row " << k + 1;
+        // The appealed total: marked for the eye (a star the style sheet
+        // adds), its number the CSV's.
+        if (csv[k + 1][1] == "olena") {
+            EXPECT_NE(read_file(work, "standings.html").find("<td title=\"змінено за апеляцією\" class=\"s5 appealed\">45<"),
+                      std::string::npos);
+        }
     }
     fs::create_directories(JURY_ARTIFACTS_DIR);
     fs::copy_file(work + "/screenshot.png", JURY_ARTIFACTS_DIR "/demo_standings.png", fs::copy_options::overwrite_existing);
@@ -230,27 +284,46 @@ TEST(JuryContest, AReferenceInAnotherCaseGivesItsTestsPoints) {
     EXPECT_EQ(sqroot["maximum"], 100);
 }
 
-// A total the checker came to no verdict on: "?" in its cell, no place for
-// that contestant, the standings provisional in every output, exit 1.
+// A total the checker came to no verdict on: "?" in its cell, the sum
+// "known + ?", no place for that contestant and a row below every placed one
+// (also one placed with 0), the standings provisional in every output, exit 1.
 TEST(JuryContest, UnknownTotalMakesTheStandingsProvisional) {
     const std::string work = make_scratch_folder();
     const std::string own_jury =
         jury_wrapping(work, "abc_checker", "grep -q crash ABC.SOL && kill -SEGV $$\nexec \"$(dirname \"$0\")/real_abc_checker\"\n");
     const std::string contest = abc_contest(work, {{"anna", accepted_abc}, {"bohdan", "crash\r\n"}, {"vira", "x\r\n"}});
-    JuryRun run = run_program(own_jury, {"contest", contest, "--csv", "s.csv", "--json", "s.json"}, work);
+    JuryRun run = run_program(own_jury, {"contest", contest, "--csv", "s.csv", "--json", "s.json", "--html", "s.html",
+                                         "--xlsx", "s.xlsx"},
+                              work);
     EXPECT_EQ(run.exit_code, 1) << run.standard_error;
     const auto csv = csv_records(read_file(work, "s.csv"));
     ASSERT_EQ(csv.size(), 5u);
-    EXPECT_EQ(csv[1], (std::vector<std::string>{"1", "anna", "1", "1"}));
-    EXPECT_EQ(csv[2], (std::vector<std::string>{"2", "vira", "0", "0"}));
-    EXPECT_EQ(csv[3], (std::vector<std::string>{"", "bohdan", "?", "0"}));
+    const auto first_four = [&](size_t k) { return std::vector<std::string>(csv[k].begin(), csv[k].begin() + 4); };
+    EXPECT_EQ(first_four(1), (std::vector<std::string>{"1", "anna", "1", "1"}));
+    EXPECT_EQ(first_four(2), (std::vector<std::string>{"2", "vira", "0", "0"}));
+    EXPECT_EQ(first_four(3), (std::vector<std::string>{"", "bohdan", "?", "0 + ?"}));
     EXPECT_NE(csv[4][0].find("попередні"), std::string::npos);
     const json contest_json = json::parse(read_file(work, "s.json"));
     EXPECT_TRUE(contest_json.at("provisional").get<bool>());
+    EXPECT_EQ(contest_json.at("standings")[2].at("contestant"), "bohdan");
     EXPECT_TRUE(contest_json.at("standings")[2].at("place").is_null());
+    EXPECT_EQ(contest_json.at("standings")[2].at("place_text"), "");
+    EXPECT_EQ(contest_json.at("standings")[2].at("sum_text"), "0 + ?");
     EXPECT_TRUE(contest_json.at("standings")[2].at("tasks").at("abc").at("total").is_null());
     EXPECT_NE(run.standard_output.find("попередні"), std::string::npos);
-    EXPECT_NE(run.standard_output.find("\n-      bohdan     ?     0\n"), std::string::npos) << run.standard_output;
+    EXPECT_NE(run.standard_output.find("\n2      vira       0      0  abc: "), std::string::npos) << run.standard_output;
+    EXPECT_NE(run.standard_output.find("\n-      bohdan     ?  0 + ?  abc: "), std::string::npos) << run.standard_output;
+    const std::string page = read_file(work, "s.html");
+    EXPECT_LT(page.find("<tr><td>2<td><a href=#p2>vira"), page.find("<tr><td>—<td><a href=#p3>bohdan"));
+    EXPECT_NE(page.find("<td>0 + ?</tr>"), std::string::npos);
+    if (openpyxl_present()) {
+        const json rows = read_workbook(work + "/s.xlsx")[0]["rows"];
+        ASSERT_GE(rows.size(), 3u);
+        const json& last = rows[rows.size() - 1];
+        EXPECT_EQ(last[1], cell_text("bohdan"));
+        EXPECT_EQ(rows[rows.size() - 2][1], cell_text("vira"));
+        EXPECT_EQ(last[0], cell_text("—"));
+    }
 }
 
 // --- the reference check before judging ------------------------------------------
