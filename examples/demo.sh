@@ -156,11 +156,17 @@ judge_room abc
 
 # --- jury contest on the example contest ---
 # The whole contest folder at once: the standings on standard output and the
-# standings page in the demo's own folder, where it runs (jury writes
-# nothing into the contest folder).
-echo "== jury contest examples/contest --html standings.html =="
+# standings page in the demo's own folder, where it runs (jury writes nothing
+# into the contest folder). The example's appeals.toml changes one result
+# after judging; the standings as published before it (a copy of the contest
+# without appeals.toml, its JSON kept) are what --compare compares with.
+echo "== jury contest examples/contest --compare published.json --html standings.html =="
 if [ -x "$bin_dir/jury" ]; then
-    (cd "$scratch_dir" && "$bin_dir/jury" contest "$examples_dir/contest" --html standings.html)
+    cp -R "$examples_dir/contest" "$scratch_dir/published_contest"
+    rm "$scratch_dir/published_contest/appeals.toml"
+    (cd "$scratch_dir" && "$bin_dir/jury" contest published_contest --json published.json >/dev/null 2>&1)
+    echo "(published.json: the standings before appeals.toml, exit code $?)"
+    (cd "$scratch_dir" && "$bin_dir/jury" contest "$examples_dir/contest" --compare published.json --html standings.html)
     echo "[jury contest ended with exit code $?]"
 else
     echo "(jury is not built)"

@@ -472,14 +472,22 @@ int main(int argc, char** argv) {
         "тека), room/<учасник>/ з SQROOT.SOL, DETAILS.SOL, ABC.SOL і, за бажанням,\n"
         "contest.toml: title = \"...\", date = 2026-03-15, abc_points = 1 (скільки\n"
         "балів дає прийнята відповідь ABC), submissions = \"programs\" (запускати\n"
-        "програми учасників, як jury run, замість файлів відповідей) і таблиці\n"
-        "[sqroot], [details], [abc] з cpu_limit, wall_limit, memory_limit, output_limit.\n"
+        "програми учасників, як jury run, замість файлів відповідей) або \"either\"\n"
+        "(програму, коли вона є, інакше надісланий файл), repair = [\"bom\", \"utf16\",\n"
+        "\"crlf\"] і line_ends = \"crlf\" (як --repair і --line-ends), і таблиці\n"
+        "[sqroot], [details], [abc] з submissions, repair, line_ends лише для задачі\n"
+        "та cpu_limit, wall_limit, memory_limit, output_limit. Параметр команди\n"
+        "важить більше за таблицю задачі, таблиця задачі — більше за решту файлу.\n"
+        "appeals.toml поруч — зміни після перевірки: таблиці [[appeal]] з contestant,\n"
+        "task, test (без нього — сума задачі), points і reason; кожен вивід позначає\n"
+        "змінене, протокол показує причину.\n"
         "Спершу еталонні файли перевіряються, як у jury check; якщо є проблеми,\n"
         "учасників не перевіряють і код завершення 1. Потім кожен учасник у кожній\n"
         "задачі перевіряється, як у jury judge, усі запуски в одному пулі --jobs.\n"
         "Місця: більша сума вище; рівні суми ділять місце (2–3), імена в ньому за\n"
-        "українською абеткою. Невідома сума задачі — «?», такий учасник без місця,\n"
-        "таблиця попередня і код завершення 1.");
+        "українською абеткою. Невідома сума задачі — «?», сума тоді «40 + ?», такий\n"
+        "учасник без місця й нижче всіх із місцем, таблиця попередня і код\n"
+        "завершення 1.");
     contest->add_option("ТЕКА_ЗМАГАННЯ", contest_folder, "тека змагання")->required()->type_name("");
     RepairOptionsText contest_repair;
     add_repair_options(contest, contest_repair, "; понад repair і line_ends у contest.toml");
