@@ -3,10 +3,11 @@
 // then every contestant of room/ is judged in every task exactly as jury
 // judge judges, all runs in one pool of workers; the totals are added and
 // ranked, and the standings go to standard output and to the files asked
-// for. With submissions = "programs" in contest.toml, each contestant's
-// program for a task is compiled and run in the sandbox as jury run does it,
-// and the answer file it writes is judged instead of one handed in. Every file's bytes are made before any is written, so the writes come
-// last and quick, none once a signal came.
+// for. With submissions = "programs" in contest.toml (for the contest or a
+// task), each contestant's program for a task is compiled and run in the
+// sandbox as jury run does it, and the answer file it writes is judged
+// instead of one handed in. Every file's bytes are made before any is
+// written, so the writes come last and quick, none once a signal came.
 // Per task, submissions = "either" runs the program of those who handed one
 // in and judges the answer file of the others. appeals.toml, beside
 // contest.toml, changes results after judging; --compare lists what moved

@@ -26,9 +26,11 @@ std::string sum_text(const Standing& standing);
 // is a last record of its own with the remark in its first field.
 void write_standings_csv(std::ostream& out, const ContestResults& results);
 
-// The contest (title, date, tasks with their tests' points and maximum,
-// provisional, reference_check_skipped) and per contestant the place, the sum
-// and per task the tests, total, notes and the checker's whole console text.
+// The contest (title, date, tasks with their tests' points, maximum and
+// submissions, provisional, reference_check_skipped, appeals_applied) and per
+// contestant the place, the sum (also as sum_text) and per task the tests,
+// total, notes, the appeals applied (before and after) and the checker's
+// whole console text.
 void write_standings_json(std::ostream& out, const ContestResults& results);
 
 // A remark every output makes about the standings as a whole: its text in

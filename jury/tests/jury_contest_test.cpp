@@ -243,6 +243,10 @@ TEST(JuryContest, PageTableInTheBrowserEqualsTheCsv) {
                       std::string::npos);
         }
     }
+    // The example's appeal, as a reader sees it: olena's SQROOT total in the
+    // table and her third test in the protocol, each outlined with a star.
+    EXPECT_EQ(shown.at("appealed"), json::parse(R"([{"text": "45", "mark": "\"*\"", "outline": "solid"},
+                                                    {"text": "15", "mark": "\"*\"", "outline": "solid"}])"));
     fs::create_directories(JURY_ARTIFACTS_DIR);
     fs::copy_file(work + "/screenshot.png", JURY_ARTIFACTS_DIR "/demo_standings.png", fs::copy_options::overwrite_existing);
 }
