@@ -166,8 +166,13 @@ if [ -x "$bin_dir/jury" ]; then
     rm "$scratch_dir/published_contest/appeals.toml"
     (cd "$scratch_dir" && "$bin_dir/jury" contest published_contest --json published.json >/dev/null 2>&1)
     echo "(published.json: the standings before appeals.toml, exit code $?)"
-    (cd "$scratch_dir" && "$bin_dir/jury" contest "$examples_dir/contest" --compare published.json --html standings.html)
-    echo "[jury contest ended with exit code $?]"
+    # Through a file: on a terminal the table's notes would be cut to its
+    # width, and the demo shows them whole whatever the terminal.
+    (cd "$scratch_dir" && "$bin_dir/jury" contest "$examples_dir/contest" --compare published.json --html standings.html \
+        >"$scratch_dir/standings.txt")
+    exit_code=$?
+    cat "$scratch_dir/standings.txt"
+    echo "[jury contest ended with exit code $exit_code]"
 else
     echo "(jury is not built)"
 fi
