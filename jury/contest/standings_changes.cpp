@@ -88,8 +88,9 @@ void write_changes(std::ostream& out, const std::vector<EarlierStanding>& earlie
     std::vector<std::vector<std::string>> lines = {{"учасник", "місце", "сума", "", "місце", "сума"}};
     for (Change& change : changes) {
         const auto shown_place = [](const std::string& place) { return place.empty() ? std::string(1, '-') : place; };
-        lines.push_back({visible_text(change.contestant), shown_place(change.old_place), change.old_sum, "→",
-                         shown_place(change.new_place), change.new_sum});
+        // The earlier file's texts are shown as any outside text is.
+        lines.push_back({visible_text(change.contestant), visible_text(shown_place(change.old_place), 40),
+                         visible_text(change.old_sum, 40), "→", shown_place(change.new_place), change.new_sum});
     }
     std::vector<int> widths(6, 0);
     for (const auto& line : lines) {

@@ -545,6 +545,13 @@ TEST(JuryContest, AppealsChangeResultsAndCompareListsWhatMoved) {
         << run.standard_output;
     JuryRun same = run_program(jury, {"contest", contest, "--compare", "s.json"}, work);
     EXPECT_NE(same.standard_output.find("Від s.json місця й суми не змінилися\n"), std::string::npos) << same.standard_output;
+    // An earlier file's texts reach the terminal as visible text only.
+    write_file(work, "hostile.json", R"({"standings": [{"contestant": "anna\u001b[2J", "place_text": "\u001b]0;x\u0007",
+                                                       "sum": 1, "sum_text": "\u001b[31m1"}]})");
+    JuryRun hostile = run_program(jury, {"contest", contest, "--compare", "hostile.json"}, work);
+    EXPECT_EQ(hostile.exit_code, 0) << hostile.standard_error;
+    EXPECT_EQ(hostile.standard_output.find('\x1b'), std::string::npos) << hostile.standard_output;
+    EXPECT_NE(hostile.standard_output.find("anna\\x1b[2J"), std::string::npos) << hostile.standard_output;
     write_file(work, "not.json", "[1, 2]");
     JuryRun wrong = run_program(jury, {"contest", contest, "--compare", "not.json"}, work);
     EXPECT_EQ(wrong.exit_code, 2);
