@@ -299,9 +299,20 @@ ContestantResult judge_contestant(const Judging& judging, const fs::path& folder
             return result;
         }
         result.notes.insert(result.notes.end(), intake.notes.begin(), intake.notes.end());
-        const bool byte_text = intake.form.form != TextForm::utf16_le && intake.form.form != TextForm::utf16_be;
+        const bool byte_text = (intake.form.form != TextForm::utf16_le && intake.form.form != TextForm::utf16_be) ||
+                               intake.repair.from_utf16;
         if (judging.task == Task::abc && byte_text) {
             if (std::string note = letters_note(intake.judged_start); !note.empty()) result.notes.push_back(note);
+        }
+        if (judging.task != Task::abc) {
+            // SQROOT.SOL holds a line a test; DETAILS.SOL two, read as lines.
+            const uint64_t tests = static_cast<uint64_t>(judging.test_columns);
+            const bool lines_are_tests = judging.task == Task::sqroot;
+            if (std::string note = line_end_blanks_note(answer_name, intake.line_end_blanks, lines_are_tests,
+                                                        lines_are_tests ? tests : 2 * tests);
+                !note.empty()) {
+                result.notes.push_back(note);
+            }
         }
         if (judging.stopped()) return result;
         // A limit of more than a year is as good as none, and keeps the
