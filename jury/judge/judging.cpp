@@ -122,6 +122,7 @@ void read_abc_report(const ProgramEnd& end, ContestantResult& result) {
     std::optional<bool> accepted = read_abc_verdict(end.console_text);
     if (ended_normally(end) && accepted) {
         result.total = *accepted ? 1 : 0;
+        result.accepted = accepted;
         if (!*accepted) result.notes.push_back("Задача розв'язана невірно.");
     } else if (ended_normally(end)) {
         result.notes.push_back("програма перевірки не вивела рішення");
@@ -327,6 +328,8 @@ ContestantResult judge_contestant(const Judging& judging, const fs::path& folder
             return result;
         }
         result.console_text = end.console_text;
+        result.checker_ran = true;
+        if (!ended_normally(end)) result.checker_stop = describe_end(end);
         if (judging.task == Task::abc) read_abc_report(end, result);
         else read_test_report(end, result);
     } catch (const fs::filesystem_error& error) {

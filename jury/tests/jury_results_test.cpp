@@ -334,8 +334,8 @@ TEST(AnswerIntake, LineEndsAcrossReadBlocksAndSparseAnswers) {
 TEST(Table, EmptyCellsShowAsDashesAndNotesAreJoined) {
     RoomResults results;
     results.test_columns = 2;
-    results.rows.push_back({"a", {7, std::nullopt}, 7, {"one", "two"}, "", std::nullopt});
-    results.rows.push_back({"bb", {std::nullopt, std::nullopt}, std::nullopt, {}, "", std::nullopt});
+    results.rows.push_back({"a", {7, std::nullopt}, 7, {"one", "two"}, "", false, "", std::nullopt, std::nullopt});
+    results.rows.push_back({"bb", {std::nullopt, std::nullopt}, std::nullopt, {}, "", false, "", std::nullopt, std::nullopt});
     std::ostringstream table;
     write_table(table, results);
     EXPECT_EQ(table.str(),
