@@ -207,10 +207,13 @@ std::string line_end_blanks_note(std::string_view file_name, const LineEndBlanks
     for (size_t k = 0; k < lines.size() && k < listed; ++k) list += (k == 0 ? "" : ", ") + std::to_string(lines[k]);
     if (lines.size() > listed) list += " та ще " + std::to_string(lines.size() - listed);
     const bool one = lines.size() == 1;
-    const std::string where = lines_are_tests ? (one ? "у тесті " : "у тестах ") : (one ? "у рядку " : "у рядках ");
-    return where + list + " " + std::string(file_name) +
-           " перед кінцем рядка стоять пропуски чи табуляції, а програма перевірки читає їх як знаки рядка "
-           "(оцінку не змінено)";
+    if (lines_are_tests) {
+        return std::string(one ? "у кінці рядка тесту " : "у кінці рядків тестів ") + list + " " +
+               std::string(file_name) + (one ? " є пропуск чи табуляція" : " є пропуски чи табуляції") +
+               " (оцінку не змінено)";
+    }
+    return std::string(one ? "у кінці рядка " : "у кінці рядків ") + list + " " + std::string(file_name) +
+           (one ? " є пропуск чи табуляція" : " є пропуски чи табуляції") + " (оцінку не змінено)";
 }
 
 AnswerIntake take_answer(const fs::path& contestant_folder, std::string_view expected_name, std::uintmax_t max_size,

@@ -189,9 +189,10 @@ TEST(LineEndBlanks, LinesEndingInBlanksOrTabsAreNamedAsTestsOrLines) {
     blanks.add(many);
     blanks.finish();
     EXPECT_EQ(blanks.lines().size(), 40u);
-    EXPECT_EQ(line_end_blanks_note("SQROOT.SOL", blanks, true, 1), "у тесті 1 SQROOT.SOL перед кінцем рядка стоять "
-              "пропуски чи табуляції, а програма перевірки читає їх як знаки рядка (оцінку не змінено)");
-    EXPECT_TRUE(line_end_blanks_note("DETAILS.SOL", blanks, false, 8).starts_with("у рядках 1, 2, 3, 4, 5 та ще 3 DETAILS.SOL"));
+    EXPECT_EQ(line_end_blanks_note("SQROOT.SOL", blanks, true, 1),
+              "у кінці рядка тесту 1 SQROOT.SOL є пропуск чи табуляція (оцінку не змінено)");
+    EXPECT_EQ(line_end_blanks_note("DETAILS.SOL", blanks, false, 8),
+              "у кінці рядків 1, 2, 3, 4, 5 та ще 3 DETAILS.SOL є пропуски чи табуляції (оцінку не змінено)");
     EXPECT_EQ(line_end_blanks_note("SQROOT.SOL", LineEndBlanks(40), true, 5), "");
 }
 

@@ -242,7 +242,7 @@ TEST(SavedFiles, BlanksBeforeTheLineEndsAreNamedAndTheVerdictKept) {
     EXPECT_EQ(run.exit_code, 0) << run.standard_error;
     std::vector<Row> rows = rows_of(work, "s.json");
     ASSERT_EQ(rows.size(), 1u);
-    EXPECT_NE(rows[0].notes.find("у тестах 1, 2 SQROOT.SOL перед кінцем рядка стоять пропуски чи табуляції"),
+    EXPECT_NE(rows[0].notes.find("у кінці рядків тестів 1, 2 SQROOT.SOL є пропуски чи табуляції (оцінку не змінено)"),
               std::string::npos)
         << rows[0].notes;
     run = run_program(jury, {"judge", "details", examples + "/contest/details", work + "/blanks", "--json", "d.json"},
@@ -250,7 +250,7 @@ TEST(SavedFiles, BlanksBeforeTheLineEndsAreNamedAndTheVerdictKept) {
     EXPECT_EQ(run.exit_code, 0) << run.standard_error;
     rows = rows_of(work, "d.json");
     ASSERT_EQ(rows.size(), 1u);
-    EXPECT_NE(rows[0].notes.find("у рядку 2 DETAILS.SOL перед кінцем рядка"), std::string::npos) << rows[0].notes;
+    EXPECT_NE(rows[0].notes.find("у кінці рядка 2 DETAILS.SOL є пропуск чи табуляція (оцінку не змінено)"), std::string::npos) << rows[0].notes;
 }
 
 TEST(SavedFiles, EqualFolderNamesAreToldApartAndTheSameFolderIsJudgedOnce) {
