@@ -98,15 +98,9 @@ function(judging_install_manual_page name section)
   if(NOT JUDGING_MAN_PAGES)
     return()
   endif()
-  set(source ${PROJECT_SOURCE_DIR}/man/${name}.${section})
   set(page ${JUDGING_MAN_PAGE_DIR}/${name}.${section})
-  add_custom_command(OUTPUT ${page}.gz
-    COMMAND ${CMAKE_COMMAND} -E make_directory ${JUDGING_MAN_PAGE_DIR}
-    COMMAND ${CMAKE_COMMAND} -E copy ${source} ${page}
-    COMMAND ${GZIP_EXECUTABLE} -9 -n -k -f ${page}
-    DEPENDS ${source}
-    COMMENT "Compressed manual page ${name}(${section})"
-    VERBATIM)
+  file(MAKE_DIRECTORY ${JUDGING_MAN_PAGE_DIR})
+  judging_gzip(${PROJECT_SOURCE_DIR}/man/${name}.${section} ${page}.gz "Compressed manual page ${name}(${section})")
   add_custom_target(${name}_man_page ALL DEPENDS ${page}.gz)
   install(FILES ${page}.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man${section})
   set_property(GLOBAL APPEND PROPERTY JUDGING_HAND_WRITTEN_PAGES ${name}.${section})
