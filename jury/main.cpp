@@ -271,12 +271,13 @@ void add_repair_options(CLI::App* command, RepairOptionsText& given, const std::
 }
 
 // None, said, when the two contradict each other.
-std::optional<RepairSetting> repair_setting(const RepairOptionsText& given) {
+std::optional<RepairSetting> repair_setting(const RepairOptionsText& given, const std::string& command) {
     RepairSetting setting;
     if (!given.repair.empty()) setting.repair = repair_choice(given.repair);
     if (!given.line_ends.empty()) setting.line_ends = line_end_names.at(given.line_ends);
     if (setting.line_ends == LineEnds::as_is && setting.repair && setting.repair->crlf) {
-        std::cerr << "jury: --line-ends as-is і --repair crlf суперечать одне одному (довідка: jury --help)\n";
+        std::cerr << "jury: --line-ends as-is і --repair crlf суперечать одне одному (довідка: jury " << command
+                  << " --help)\n";
         return std::nullopt;
     }
     return setting;
@@ -342,8 +343,11 @@ std::string usage_error(const CLI::App* app, const CLI::Error& error) {
         const std::string extras = after_name(message);
         text = (extras.starts_with("-") ? "невідомий параметр: " : "зайві аргументи: ") + printable(extras, 80);
     } else if (dynamic_cast<const CLI::ValidationError*>(&error)) {
-        // The validators here speak Ukrainian already.
+        // The validators here speak Ukrainian already; an option's message
+        // is led by the option's name, when it does not say it itself.
+        const std::string name = message.substr(0, message.find(": "));
         text = after_name(message);
+        if (name.starts_with("-") && !text.starts_with(name)) text = "параметр " + printable(name, 40) + ": " + text;
     } else if (dynamic_cast<const CLI::ConversionError*>(&error)) {
         // "Could not convert: NAME = VALUE"
         std::string what = after_name(message);
@@ -357,7 +361,13 @@ std::string usage_error(const CLI::App* app, const CLI::Error& error) {
     } else {
         text = "хибний виклик: " + printable(message, 120);
     }
-    return "jury: " + text + " (довідка: jury --help)\n";
+    // The help of the command the error is in: that of its subcommand, once
+    // one was named.
+    std::string help = "jury --help";
+    if (app != nullptr && !app->get_subcommands().empty()) {
+        help = "jury " + app->get_subcommands().front()->get_name() + " --help";
+    }
+    return "jury: " + text + " (довідка: " + help + ")\n";
 }
 
 // The exit code of a command whose standard output must have been written
@@ -592,7 +602,7 @@ int main(int argc, char** argv) {
         if (*contest) {
             contest_options.contest_folder = contest_folder;
             contest_options.sandboxed = !contest_without_sandbox;
-            std::optional<RepairSetting> given_repair = repair_setting(contest_repair);
+            std::optional<RepairSetting> given_repair = repair_setting(contest_repair, "contest");
             if (!given_repair) return exit_cannot_work;
             contest_options.repair = *given_repair;
             if (contest_compare_given->count() != 0) contest_options.compare_file = contest_compare;
@@ -616,7 +626,7 @@ int main(int argc, char** argv) {
             return with_output_written(run_programs(run_options));
         }
         judge_options.task = task_names.at(judge_task);
-        std::optional<RepairSetting> given_repair = repair_setting(judge_repair);
+        std::optional<RepairSetting> given_repair = repair_setting(judge_repair, "judge");
         if (!given_repair) return exit_cannot_work;
         judge_options.repair = repair_done(*given_repair);
         judge_options.reference_folder = reference_folder;

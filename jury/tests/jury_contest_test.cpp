@@ -399,7 +399,8 @@ TEST(JuryContest, BadRepairSettingsAreErrorsAtTheirLine) {
     }
     JuryRun both = run_program(jury, {"contest", contest, "--line-ends", "as-is", "--repair", "crlf"}, work);
     EXPECT_EQ(both.exit_code, 2);
-    EXPECT_NE(both.standard_error.find("суперечать"), std::string::npos) << both.standard_error;
+    EXPECT_NE(both.standard_error.find("суперечать одне одному (довідка: jury contest --help)"), std::string::npos)
+        << both.standard_error;
 }
 
 // Whatever a note of jury contest points to is an option jury contest takes:
@@ -672,7 +673,8 @@ TEST(JuryContest, BadContestFoldersAndSettingsExitWithTwoAndWriteNothing) {
              {{"contest", task_file}, "sqroot не є текою задачі"},
              {{"contest", unknown_key}, "contest.toml:3: невідомий ключ «abc_pionts»"},
              {{"contest", wrong_type}, "contest.toml:2: abc_points має бути цілим числом"},
-             {{"contest", not_toml}, "contest.toml:1: це не TOML"},
+             {{"contest", not_toml},
+              "contest.toml:1: синтаксична помилка TOML у стовпці 9 (бібліотека toml++ пояснює англійською: «Error while"},
              {{"contest", into_contest, "--csv", into_contest + "/abc/s.csv"}, "лежить у теці змагання"},
              {{"contest", into_contest, "--html", "link_to_room/s.html"}, "лежить у теці змагання"},
              {{"contest", into_contest, "--csv", "s.csv", "--json", "./s.csv"}, "--csv і --json називають той самий файл"},
