@@ -500,7 +500,7 @@ int main(int argc, char** argv) {
         "завершення 1.");
     contest->add_option("ТЕКА_ЗМАГАННЯ", contest_folder, "тека змагання")->required()->type_name("");
     RepairOptionsText contest_repair;
-    add_repair_options(contest, contest_repair, "; понад repair і line_ends у contest.toml");
+    add_repair_options(contest, contest_repair, "; важить більше за repair і line_ends у contest.toml");
     add_checker_run_options(contest, contest_options, "скільки перевірок водночас у всіх задачах");
     contest->add_flag("--skip-reference-check", contest_options.skip_reference_check,
                       "не перевіряти еталонні файли (кожен вивід про це каже)");
