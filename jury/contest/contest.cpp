@@ -226,10 +226,12 @@ int judge_contest(const ContestOptions& options, InterruptionWatch& watch) {
 
     // 2. Every contestant in every task, in one pool. Each task mends its
     // answers as the command line, then the task's table, then the contest's
-    // settings say.
+    // settings say; line ends none of them names are those of what is
+    // judged, a file handed in or a program's answer, so each task has a
+    // judging of either kind.
     ToolFailure tool_failure;
-    std::vector<Judging> judgings(task_folders.size());
-    std::vector<JudgeOptions> limits(task_folders.size());
+    std::vector<Judging> judgings(task_folders.size()), program_judgings(task_folders.size());
+    std::vector<JudgeOptions> limits(task_folders.size()), program_limits(task_folders.size());
     std::vector<Submissions> submissions(task_folders.size());
     ContestResults results;
     results.title = settings->title;
@@ -240,9 +242,12 @@ int judge_contest(const ContestOptions& options, InterruptionWatch& watch) {
         const Task task = task_folders[t].task;
         const std::string task_name(task_files(task).name);
         const TaskSettings& own = settings->tasks[static_cast<size_t>(task)];
-        limits[t].repair = repair_done(merged_repair({&options.repair, &own.repair, &settings->repair}));
+        const RepairSetting repair = merged_repair({&options.repair, &own.repair, &settings->repair});
+        limits[t].repair = repair_done(repair);
         limits[t].time_limit_seconds = options.time_limit_seconds;
         limits[t].max_size = options.max_size;
+        program_limits[t] = limits[t];
+        program_limits[t].repair = repair_done(repair, LineEnds::as_is);
         submissions[t] = settings->submissions_of(task);
         Judging& judging = judgings[t];
         if (std::optional<std::string> why = prepare_judging(judging, task, task_folders[t].path)) {
@@ -252,6 +257,8 @@ int judge_contest(const ContestOptions& options, InterruptionWatch& watch) {
         judging.options = &limits[t];
         judging.watch = &watch;
         judging.failure = &tool_failure;
+        program_judgings[t] = judging;
+        program_judgings[t].options = &program_limits[t];
         results.tasks.push_back(contest_task(judging, settings->abc_points));
         results.tasks.back().submissions = submissions[t] == Submissions::answers    ? "answers"
                                            : submissions[t] == Submissions::programs ? "programs"
@@ -315,7 +322,7 @@ int judge_contest(const ContestOptions& options, InterruptionWatch& watch) {
                 }
                 results.standings[c].tasks[t] = std::move(row);
             } else {
-                ContestantResult row = run_contestant_program(program_runs[t], judgings[t], folder);
+                ContestantResult row = run_contestant_program(program_runs[t], program_judgings[t], folder);
                 row.contestant = (*contestants)[c];
                 // What counts is what the program writes.
                 std::error_code ignored;
