@@ -1,33 +1,57 @@
-// limited_run: the last step into a contestant's program, inside the
-// sandbox. It sets the run's limits (setrlimit: they are inherited by the
-// program and everything it starts), starts the program as its child, waits
-// for it and writes on descriptor 3 how it ended and what it used, from
-// wait4's rusage: the program's own CPU time and peak memory, never those of
-// the sandbox around it. The program never holds descriptor 3, and
-// limited_run is not dumpable, so the program cannot open it through /proc
-// either: it cannot write that report itself. limited_run ends as the
-// program did (a signal as 128 + its number).
+// limited_run: the last step into a contestant's program, and the box's
+// first process. In the sandbox it is PID 1 of the box's PID namespace: every
+// process the program leaves behind is handed to it, and when it ends the
+// kernel ends the whole box. It starts the program as its child under the
+// run's limits (setrlimit, inherited by everything the program starts), with
+// a seccomp filter that keeps any process of the box from tracing another or
+// reaching into its memory, and with standard input holding one empty line,
+// so that a wait for a key at the end returns. While the program runs it
+// watches the CPU time of the whole box and stops the box past the limit;
+// once the program has ended it kills and reaps whatever else is left in
+// the box, so the CPU time and peak it reports (getrusage of all its
+// children) are those of every process of the box. Then it copies the file
+// the run leaves (the answer, a compiled program), found in the current
+// folder under any spelling of its name, out through descriptor 4, and
+// writes on descriptor 3 how the program ended and what the box used.
 //
-//   limited_run CPU_SECONDS ADDRESS_SPACE FILE_SIZE PROCESSES OPEN_FILES -- PROGRAM [ARGUMENT...]
+// limited_run is not dumpable and holds descriptors 3 and 4 close-on-exec,
+// so no process of the box can trace it, read its memory or environment,
+// or open its descriptors through /proc: it cannot write that report itself.
+// limited_run ends as the program did (a signal as 128 + its number).
 //
-// The report is "started" on a line once the limits are set (the sandbox
-// stands), then one line when the program has ended: "exited CODE",
-// "signalled NUMBER" or "not-started ERRNO", then the CPU microseconds (user
-// and system) and the peak resident memory in KiB. A report that stops after
-// "started" means the program killed limited_run itself.
+//   limited_run CPU_SECONDS ADDRESS_SPACE FILE_SIZE PROCESSES OPEN_FILES STACK TAKEN -- PROGRAM [ARGUMENT...]
+//
+// STACK 0 keeps the system's stack limit; TAKEN "-" copies nothing out.
+// The report is "started" on a line once the limited_run stands, then one line
+// when everything has ended: "exited CODE", "signalled NUMBER" or
+// "not-started ERRNO", then the CPU microseconds (user and system), the peak
+// resident memory in KiB, the bytes the box's folder grew by, the name the
+// taken file had ("-" none, "?" several names differing only in case) and
+// 0 or the system's error number of copying it out. A report that stops
+// after "started" means limited_run itself was killed.
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
+#include <dirent.h>
 #include <fcntl.h>
+#include <seccomp.h>
+#include <string>
 #include <sys/prctl.h>
 #include <sys/resource.h>
+#include <sys/sendfile.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
 constexpr int report_descriptor = 3;
+constexpr int taken_descriptor = 4;
 
 bool read_number(const char* text, rlim_t& value) {
     char* end = nullptr;
@@ -54,76 +78,272 @@ void write_report(const char* text) {
     }
 }
 
+// The calls by which one process reads, writes or steers another, reaches
+// the kernel's keys, or changes what the box is made of. Denied with EPERM,
+// for the native ABI and, on x86-64, for the 32-bit and x32 ones too, so no
+// other entry to the same calls is left open. A name this libseccomp does
+// not know is a call this system does not have.
+scmp_filter_ctx denial_filter() {
+    scmp_filter_ctx filter = seccomp_init(SCMP_ACT_ALLOW);
+    if (filter == nullptr) return nullptr;
+#if defined(__x86_64__)
+    if (seccomp_arch_add(filter, SCMP_ARCH_X86) != 0 || seccomp_arch_add(filter, SCMP_ARCH_X32) != 0) {
+        seccomp_release(filter);
+        return nullptr;
+    }
+#endif
+    static const char* const denied[] = {
+        "ptrace", "process_vm_readv", "process_vm_writev", "process_madvise", "pidfd_getfd", "kcmp",
+        "perf_event_open", "bpf", "userfaultfd", "keyctl", "add_key", "request_key", "mount", "umount", "umount2",
+        "pivot_root", "chroot", "unshare", "setns", "move_mount", "open_tree", "fsopen", "fsconfig", "fsmount",
+        "fspick", "mount_setattr", "open_by_handle_at", "name_to_handle_at", "kexec_load", "kexec_file_load",
+        "init_module", "finit_module", "delete_module", "reboot", "swapon", "swapoff", "quotactl", "acct",
+        "lookup_dcookie", "io_uring_setup", "vm86", "vm86old", "syslog", "iopl", "ioperm"};
+    for (const char* name : denied) {
+        const int call = seccomp_syscall_resolve_name(name);
+        if (call == __NR_SCMP_ERROR) continue;
+        // A call that one of the ABIs lacks is refused by libseccomp for
+        // that ABI only; the others still get the rule.
+        seccomp_rule_add(filter, SCMP_ACT_ERRNO(EPERM), call, 0);
+    }
+    return filter;
+}
+
+long long microseconds_of(const struct timeval& time) {
+    return static_cast<long long>(time.tv_sec) * 1000000LL + time.tv_usec;
+}
+
+// The CPU time of every process of the box that is still running, from
+// /proc (the box's own, which shows only its processes), in microseconds.
+long long running_cpu_microseconds() {
+    long long total = 0;
+    static const long ticks = sysconf(_SC_CLK_TCK);
+    DIR* processes = opendir("/proc");
+    if (processes == nullptr) return 0;
+    while (struct dirent* entry = readdir(processes)) {
+        if (entry->d_name[0] < '1' || entry->d_name[0] > '9') continue;
+        const std::string path = std::string("/proc/") + entry->d_name + "/stat";
+        int descriptor = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        if (descriptor < 0) continue;
+        char text[1024];
+        ssize_t length = read(descriptor, text, sizeof text - 1);
+        close(descriptor);
+        if (length <= 0) continue;
+        text[length] = '\0';
+        // The name in parentheses may hold anything: fields start after
+        // its last ")", with the state, field 3; utime and stime are 14, 15.
+        const char* fields = std::strrchr(text, ')');
+        if (fields == nullptr) continue;
+        unsigned long long user = 0, system = 0;
+        if (std::sscanf(fields + 1, " %*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %llu %llu", &user, &system) == 2) {
+            total += static_cast<long long>((user + system) * 1000000ULL / static_cast<unsigned long long>(ticks));
+        }
+    }
+    closedir(processes);
+    return total;
+}
+
+unsigned long long used_bytes_of_folder() {
+    struct statvfs status {};
+    if (statvfs(".", &status) != 0) return 0;
+    return static_cast<unsigned long long>(status.f_blocks - status.f_bfree) * status.f_frsize;
+}
+
+char lower_ascii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool same_in_any_case(const char* a, const char* b) {
+    for (; *a != '\0' && *b != '\0'; ++a, ++b) {
+        if (lower_ascii(*a) != lower_ascii(*b)) return false;
+    }
+    return *a == *b;
+}
+
+// The name the taken file has in the current folder: the exact one, else
+// the only one that differs from it in case alone; "" when there is none,
+// "?" when there are several.
+std::string taken_name(const char* expected) {
+    struct stat status;
+    if (fstatat(AT_FDCWD, expected, &status, AT_SYMLINK_NOFOLLOW) == 0) return expected;
+    std::string found;
+    DIR* folder = opendir(".");
+    if (folder == nullptr) return "";
+    while (struct dirent* entry = readdir(folder)) {
+        if (!same_in_any_case(entry->d_name, expected)) continue;
+        if (!found.empty()) {
+            found = "?";
+            break;
+        }
+        found = entry->d_name;
+    }
+    closedir(folder);
+    return found;
+}
+
+// The regular file name copied to descriptor 4; a file without read
+// permission for its owner (the box's user, as limited_run is) is made
+// readable first, so that its mode never decides its judging. 0, or the
+// system's error number; ENOENT when name is not a regular file.
+int copy_out(const std::string& name) {
+    struct stat status;
+    if (fstatat(AT_FDCWD, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(status.st_mode)) return ENOENT;
+    if ((status.st_mode & S_IRUSR) == 0) fchmodat(AT_FDCWD, name.c_str(), (status.st_mode & 07777) | S_IRUSR, 0);
+    int source = open(name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (source < 0) return errno;
+    int error = 0;
+    if (fstat(source, &status) != 0 || !S_ISREG(status.st_mode)) {
+        error = ENOENT;
+    } else {
+        for (;;) {
+            ssize_t sent = sendfile(taken_descriptor, source, nullptr, 1 << 30);
+            if (sent < 0 && errno == EINTR) continue;
+            if (sent < 0) error = errno;
+            if (sent <= 0) break;
+        }
+    }
+    close(source);
+    return error;
+}
+
+// Every process of the box but limited_run itself: from PID 1, kill(-1)
+// reaches them all.
+void kill_the_rest(bool box_init) {
+    if (box_init) kill(-1, SIGKILL);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    rlim_t cpu, address_space, file_size, processes, open_files;
-    if (argc < 8 || !read_number(argv[1], cpu) || !read_number(argv[2], address_space) ||
+    // Before anything else: keeps /proc/1/mem, /proc/1/environ, /proc/1/fd
+    // and ptrace from every process of the box.
+    prctl(PR_SET_DUMPABLE, 0, 0, 0, 0);
+    rlim_t cpu, address_space, file_size, processes, open_files, stack;
+    if (argc < 10 || !read_number(argv[1], cpu) || !read_number(argv[2], address_space) ||
         !read_number(argv[3], file_size) || !read_number(argv[4], processes) || !read_number(argv[5], open_files) ||
-        std::strcmp(argv[6], "--") != 0) {
-        std::fputs("limited_run CPU_SECONDS ADDRESS_SPACE FILE_SIZE PROCESSES OPEN_FILES -- PROGRAM [ARGUMENT...]\n",
+        !read_number(argv[6], stack) || std::strcmp(argv[8], "--") != 0) {
+        std::fputs("limited_run CPU_SECONDS ADDRESS_SPACE FILE_SIZE PROCESSES OPEN_FILES STACK TAKEN -- PROGRAM "
+                   "[ARGUMENT...]\n",
                    stderr);
         return 125;
     }
-    // The soft CPU limit sends SIGXCPU; the hard one, a second later, SIGKILL
-    // for a program that catches it.
-    if (!set_limit(RLIMIT_CORE, 0, 0) || !set_limit(RLIMIT_CPU, cpu, cpu + 1) ||
-        !set_limit(RLIMIT_AS, address_space, address_space) || !set_limit(RLIMIT_FSIZE, file_size, file_size) ||
-        !set_limit(RLIMIT_NPROC, processes, processes) || !set_limit(RLIMIT_NOFILE, open_files, open_files)) {
-        std::fprintf(stderr, "limited_run: setrlimit: %s\n", std::strerror(errno));
+    const std::string taken = argv[7];
+    char** const program_line = argv + 9;
+    const bool box_init = getpid() == 1;
+    fcntl(report_descriptor, F_SETFD, FD_CLOEXEC);
+    fcntl(taken_descriptor, F_SETFD, FD_CLOEXEC);
+    scmp_filter_ctx filter = denial_filter();
+    if (filter == nullptr) {
+        std::fputs("limited_run: seccomp_init failed\n", stderr);
         return 125;
     }
-    fcntl(report_descriptor, F_SETFD, FD_CLOEXEC);
-    // Keeps /proc/PID/fd of limited_run, and ptrace, from the program; its
-    // exec makes the program itself dumpable again.
-    prctl(PR_SET_DUMPABLE, 0, 0, 0, 0);
+    // The program's end is waited for with SIGCHLD held, so that the watch of
+    // the box's CPU time and the reaping share one wait.
+    sigset_t child_ended;
+    sigemptyset(&child_ended);
+    sigaddset(&child_ended, SIGCHLD);
+    sigprocmask(SIG_BLOCK, &child_ended, nullptr);
+    const unsigned long long used_before = used_bytes_of_folder();
     write_report("started\n");
 
-    // A failed exec is told through a pipe that the exec closes.
+    // One empty line, then the end: the pipe holds it before the program starts.
+    int input[2];
     int started[2];
-    if (pipe2(started, O_CLOEXEC) != 0) return 125;
+    if (pipe2(input, O_CLOEXEC) != 0 || write(input[1], "\n", 1) != 1 || pipe2(started, O_CLOEXEC) != 0) return 125;
+    close(input[1]);
     pid_t program = fork();
     if (program < 0) {
         char report[64];
-        std::snprintf(report, sizeof report, "not-started %d 0 0\n", errno);
+        std::snprintf(report, sizeof report, "not-started %d 0 0 0 - 0\n", errno);
         write_report(report);
         return 125;
     }
     if (program == 0) {
         close(started[0]);
-        execv(argv[7], argv + 7);
-        int error = errno;
+        // The soft CPU limit sends SIGXCPU; the hard one, a second later,
+        // SIGKILL for a program that catches it.
+        int error = 0;
+        if (dup2(input[0], 0) != 0 || !set_limit(RLIMIT_CORE, 0, 0) || !set_limit(RLIMIT_CPU, cpu, cpu + 1) ||
+            !set_limit(RLIMIT_AS, address_space, address_space) || !set_limit(RLIMIT_FSIZE, file_size, file_size) ||
+            !set_limit(RLIMIT_NPROC, processes, processes) || !set_limit(RLIMIT_NOFILE, open_files, open_files) ||
+            (stack != 0 && !set_limit(RLIMIT_STACK, stack, stack))) {
+            error = errno;
+        } else if (int failure = seccomp_load(filter); failure != 0) {
+            error = -failure;
+        } else {
+            sigset_t none;
+            sigemptyset(&none);
+            sigprocmask(SIG_SETMASK, &none, nullptr);
+            execv(program_line[0], program_line);
+            error = errno;
+        }
         ssize_t ignored = write(started[1], &error, sizeof error);
         (void)ignored;
         _exit(127);
     }
+    close(input[0]);
     close(started[1]);
+    seccomp_release(filter);
     int exec_error = 0;
     ssize_t received;
     while ((received = read(started[0], &exec_error, sizeof exec_error)) < 0 && errno == EINTR) {
     }
     close(started[0]);
 
+    // Every process of the box that ends is reaped here as it ends (the
+    // program's orphans are handed to PID 1), until the program itself has.
     int status = 0;
-    struct rusage usage {};
-    while (wait4(program, &status, 0, &usage) < 0 && errno == EINTR) {
+    bool program_ended = false;
+    const long long cpu_limit_microseconds = static_cast<long long>(cpu) * 1000000LL;
+    const struct timespec watch_interval = {0, 100 * 1000 * 1000};
+    while (!program_ended) {
+        int ended_status;
+        pid_t ended;
+        while ((ended = waitpid(-1, &ended_status, WNOHANG)) > 0) {
+            if (ended == program) status = ended_status, program_ended = true;
+        }
+        if (program_ended || (ended < 0 && errno == ECHILD)) break;
+        if (sigtimedwait(&child_ended, nullptr, &watch_interval) < 0 && errno == EAGAIN && box_init) {
+            // Processes each under their own CPU limit may still spend more
+            // together: the whole box stops once the sum passes the limit.
+            struct rusage reaped {};
+            getrusage(RUSAGE_CHILDREN, &reaped);
+            if (microseconds_of(reaped.ru_utime) + microseconds_of(reaped.ru_stime) + running_cpu_microseconds() >
+                cpu_limit_microseconds) {
+                kill_the_rest(box_init);
+            }
+        }
     }
-    const long long cpu_microseconds =
-        (static_cast<long long>(usage.ru_utime.tv_sec) + usage.ru_stime.tv_sec) * 1000000LL + usage.ru_utime.tv_usec +
-        usage.ru_stime.tv_usec;
-    char report[128];
+    kill_the_rest(box_init);
+    if (box_init) {
+        while (waitpid(-1, nullptr, 0) > 0 || errno == EINTR) {
+        }
+    }
+    struct rusage usage {};
+    getrusage(RUSAGE_CHILDREN, &usage);
+    const long long cpu_microseconds = microseconds_of(usage.ru_utime) + microseconds_of(usage.ru_stime);
+    const unsigned long long used_after = used_bytes_of_folder();
+    const unsigned long long written = used_after > used_before ? used_after - used_before : 0;
+
+    char report[256];
     if (received == static_cast<ssize_t>(sizeof exec_error)) {
-        std::snprintf(report, sizeof report, "not-started %d 0 0\n", exec_error);
+        std::snprintf(report, sizeof report, "not-started %d 0 0 0 - 0\n", exec_error);
         write_report(report);
         return 127;
     }
-    if (WIFSIGNALED(status)) {
-        std::snprintf(report, sizeof report, "signalled %d %lld %ld\n", WTERMSIG(status), cpu_microseconds,
-                      usage.ru_maxrss);
-        write_report(report);
-        return 128 + WTERMSIG(status);
+    // Once nothing else runs in the box, the folder is the run's last word.
+    // A program may have left the folder itself unreadable: it is the box
+    // user's, as limited_run is.
+    chmod(".", S_IRWXU);
+    std::string name = taken == "-" ? "" : taken_name(taken.c_str());
+    int copy_error = 0;
+    if (!name.empty() && name != "?") {
+        copy_error = copy_out(name);
+        if (copy_error == ENOENT) name.clear(), copy_error = 0;
     }
-    std::snprintf(report, sizeof report, "exited %d %lld %ld\n", WEXITSTATUS(status), cpu_microseconds, usage.ru_maxrss);
+    if (name.empty()) name = "-";
+    const bool signalled = WIFSIGNALED(status);
+    std::snprintf(report, sizeof report, "%s %d %lld %ld %llu %s %d\n", signalled ? "signalled" : "exited",
+                  signalled ? WTERMSIG(status) : WEXITSTATUS(status), cpu_microseconds, usage.ru_maxrss, written,
+                  name.c_str(), copy_error);
     write_report(report);
-    return WEXITSTATUS(status);
+    return signalled ? 128 + WTERMSIG(status) : WEXITSTATUS(status);
 }

@@ -243,9 +243,10 @@ TEST_F(JuryRunPrograms, EachVerdictComesFromWhatTheProgramDid) {
         {"bad_pascal", "sqroot.pas", "program p; begin writeln('x') end\n"},
         {"bad_python", "sqroot.py", "print(\n"},
         {"writes_nothing", "sqroot.c", "int main(void) { return 0; }\n"},
-        // The program's own report comes from its parent, limited_run: one
-        // that kills it, or writes a report of its own through /proc, and
-        // then loops, gains nothing.
+        // The program's own report comes from its parent, limited_run, the
+        // box's PID 1: one that tries to kill it (which the box's PID 1
+        // never lets it), or to write a report of its own through /proc,
+        // gains nothing.
         {"kills_its_parent", "sqroot.c",
          "#include <signal.h>\n#include <unistd.h>\nint main(void) { kill(getppid(), SIGKILL); sleep(2); return 0; }\n"},
         {"forges_the_report", "sqroot.c",
@@ -295,7 +296,7 @@ TEST_F(JuryRunPrograms, EachVerdictComesFromWhatTheProgramDid) {
         {"bad_pascal", "compile error", "Pascal", 0},
         {"bad_python", "compile error", "Python", 0},
         {"writes_nothing", "no answer", "C", 0},
-        {"kills_its_parent", "run-time error", "C", 0},
+        {"kills_its_parent", "no answer", "C", 0},
         {"forges_the_report", "time limit", "C", 0},
         {"no_program", "no program", "", 0},
         {"two_programs", "several programs", "", 0},
