@@ -239,8 +239,10 @@ BoxCommand sandboxed_command(const Sandbox& sandbox, const fs::path& host_folder
                              "--symlink", sandbox_folder, "/tmp", "--chdir", sandbox_folder,
                              // The sandbox's own root and /dev are memory
                              // that nothing may fill: read-only, once every
-                             // mount point is made.
-                             "--remount-ro", "/dev", "--remount-ro", "/", "--"});
+                             // mount point is made. /proc too, so that no
+                             // process writes into another's memory through
+                             // /proc/PID/mem.
+                             "--remount-ro", "/dev", "--remount-ro", "/proc", "--remount-ro", "/", "--"});
     std::vector<std::string> limited = limit_options(limited_run_inside, limits, contents.taken);
     line.insert(line.end(), limited.begin(), limited.end());
     line.insert(line.end(), command.begin(), command.end());
