@@ -793,6 +793,34 @@ TEST_P(JuryRunHostile, HostileProgramsGetNothingBeyondTheirLimitsAndSeeNothingOf
 INSTANTIATE_TEST_SUITE_P(AsRootAndAsUser, JuryRunHostile, ::testing::Values(false, true),
                          [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "AsUser" : "AsRoot"; });
 
+// A sandbox that does not stand: jury says what bubblewrap said, and
+// advises the sysctl only when that is about user namespaces.
+TEST_F(JuryRunPrograms, ASandboxThatDoesNotStandIsToldByWhatBubblewrapSaid) {
+    add({"right", "sqroot.py", right_python});
+    struct Case {
+        std::string said;
+        bool advises_sysctl;
+    };
+    for (const Case& failure :
+         {Case{"bwrap: Can't mount proc on /newroot/proc: Device or resource busy", false},
+          Case{"bwrap: No permissions to create new namespace, likely because the kernel does not allow "
+               "non-privileged user namespaces.",
+               true}}) {
+        SCOPED_TRACE(failure.said);
+        // Stand-ins found on PATH: setpriv starts what follows its "--".
+        const std::string copy = jury_with(
+            {{"bwrap", "#!/bin/sh\necho \"" + failure.said + "\" >&2\nexit 1\n"},
+             {"setpriv", "#!/bin/sh\nwhile [ \"$1\" != -- ]; do shift; done\nshift\nexec \"$@\"\n"}},
+            {"limited_run", "root_solver", "root_checker"});
+        JuryRun run = run_program(copy, {"run", "sqroot", folder_ + "/reference", contestant_folder("right")}, folder_,
+                                  {"PATH=" + fs::path(copy).parent_path().string()});
+        EXPECT_EQ(run.exit_code, 2);
+        EXPECT_NE(run.standard_error.find("«" + failure.said + "»"), std::string::npos) << run.standard_error;
+        EXPECT_NE(run.standard_error.find("--as-pid-1"), std::string::npos) << "the command line";
+        EXPECT_EQ(run.standard_error.find("sysctl") != std::string::npos, failure.advises_sysctl) << run.standard_error;
+    }
+}
+
 TEST_F(JuryRunPrograms, WithoutBubblewrapNothingRunsUnlessAskedAndEveryFormSaysSo) {
     add({"right", "sqroot.py", right_python});
     // jury finds its checkers beside itself; PATH holds no bwrap.
