@@ -495,6 +495,32 @@ TEST_F(JuryRunPrograms, CtrlCEndsEverySandboxAndLeavesNoFolder) {
     EXPECT_EQ(std::distance(fs::directory_iterator(temporary), fs::directory_iterator()), 0);
 }
 
+// jury killed outright, with no chance to end anything: a program that
+// cleared its own parent-death signal still ends with the sandbox.
+TEST_F(JuryRunPrograms, AKilledJuryLeavesNoProgramRunning) {
+    SKIP_WITHOUT_SANDBOX();
+    const std::string name = unique_name("outlives");
+    add({"stays", "sqroot.c",
+         "#include <unistd.h>\n#include <sys/prctl.h>\nint main(void) {\n  prctl(PR_SET_PDEATHSIG, 0);\n"
+         "  if (fork() == 0) { setsid(); prctl(PR_SET_PDEATHSIG, 0); prctl(PR_SET_NAME, \"" + name +
+             "\"); sleep(60); }\n  prctl(PR_SET_NAME, \"" + name + "\");\n  sleep(60);\n  return 0;\n}\n"});
+    int seen = 0;
+    JuryRun run = run_program(jury, {"run", "sqroot", folder_ + "/reference", contestant_folder("stays")}, folder_, {},
+                              [&](pid_t jury_process) {
+                                  for (int wait = 0; wait < 6000 && processes_named(name) < 2; ++wait) {
+                                      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                                  }
+                                  seen = processes_named(name);
+                                  kill(jury_process, SIGKILL);
+                              });
+    EXPECT_EQ(seen, 2);
+    EXPECT_EQ(run.signal_number, SIGKILL);
+    for (int wait = 0; wait < 300 && processes_named(name) > 0; ++wait) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_EQ(processes_named(name), 0);
+}
+
 TEST_F(JuryRunPrograms, DetailsTakesTheJurysInputFileAndAbcNone) {
     SKIP_WITHOUT_SANDBOX();
     fs::create_directories(folder_ + "/details");
