@@ -22,7 +22,7 @@
 //   limited_run CPU_SECONDS ADDRESS_SPACE FILE_SIZE PROCESSES OPEN_FILES STACK TAKEN -- PROGRAM [ARGUMENT...]
 //
 // STACK 0 keeps the system's stack limit; TAKEN "-" copies nothing out.
-// The report is "started" on a line once the limited_run stands, then one line
+// The report is "started" on a line once limited_run stands, then one line
 // when everything has ended: "exited CODE", "signalled NUMBER" or
 // "not-started ERRNO", then the CPU microseconds (user and system), the peak
 // resident memory in KiB, the bytes the box's folder grew by, the name the
@@ -204,12 +204,6 @@ int copy_out(const std::string& name) {
     return error;
 }
 
-// Every process of the box but limited_run itself: from PID 1, kill(-1)
-// reaches them all.
-void kill_the_rest(bool box_init) {
-    if (box_init) kill(-1, SIGKILL);
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -308,12 +302,13 @@ int main(int argc, char** argv) {
             getrusage(RUSAGE_CHILDREN, &reaped);
             if (microseconds_of(reaped.ru_utime) + microseconds_of(reaped.ru_stime) + running_cpu_microseconds() >
                 cpu_limit_microseconds) {
-                kill_the_rest(box_init);
+                kill(-1, SIGKILL);
             }
         }
     }
-    kill_the_rest(box_init);
+    // From the box's PID 1, kill(-1) reaches every other process of the box.
     if (box_init) {
+        kill(-1, SIGKILL);
         while (waitpid(-1, nullptr, 0) > 0 || errno == EINTR) {
         }
     }
