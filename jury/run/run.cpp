@@ -155,9 +155,12 @@ std::vector<std::string> input_spellings(const std::string& name, std::string_vi
 
 // The bytes of a file of jury's own scratch folder; none when it cannot be read.
 std::optional<std::string> bytes_of(const fs::path& path) {
+    std::error_code error;
+    const std::uintmax_t size = fs::file_size(path, error);
+    if (error) return std::nullopt;
+    std::string bytes(static_cast<size_t>(size), '\0');
     std::ifstream file(path, std::ios::binary);
-    std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    if (!file && !file.eof()) return std::nullopt;
+    if (!file.read(bytes.data(), static_cast<std::streamsize>(bytes.size()))) return std::nullopt;
     return bytes;
 }
 
