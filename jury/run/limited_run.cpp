@@ -37,8 +37,8 @@
 #include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
-#include <seccomp.h>
-#include <string>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/sendfile.h>
@@ -46,7 +46,8 @@
 #include <sys/statvfs.h>
 #include <sys/wait.h>
 #include <unistd.h>
-#include <vector>
+
+#include "limited_run_filter.inc"
 
 namespace {
 
@@ -78,37 +79,6 @@ void write_report(const char* text) {
     }
 }
 
-// The calls by which one process reads, writes or steers another, reaches
-// the kernel's keys, or changes what the box is made of. Denied with EPERM,
-// for the native ABI and, on x86-64, for the 32-bit and x32 ones too, so no
-// other entry to the same calls is left open. A name this libseccomp does
-// not know is a call this system does not have.
-scmp_filter_ctx denial_filter() {
-    scmp_filter_ctx filter = seccomp_init(SCMP_ACT_ALLOW);
-    if (filter == nullptr) return nullptr;
-#if defined(__x86_64__)
-    if (seccomp_arch_add(filter, SCMP_ARCH_X86) != 0 || seccomp_arch_add(filter, SCMP_ARCH_X32) != 0) {
-        seccomp_release(filter);
-        return nullptr;
-    }
-#endif
-    static const char* const denied[] = {
-        "ptrace", "process_vm_readv", "process_vm_writev", "process_madvise", "pidfd_getfd", "kcmp",
-        "perf_event_open", "bpf", "userfaultfd", "keyctl", "add_key", "request_key", "mount", "umount", "umount2",
-        "pivot_root", "chroot", "unshare", "setns", "move_mount", "open_tree", "fsopen", "fsconfig", "fsmount",
-        "fspick", "mount_setattr", "open_by_handle_at", "name_to_handle_at", "kexec_load", "kexec_file_load",
-        "init_module", "finit_module", "delete_module", "reboot", "swapon", "swapoff", "quotactl", "acct",
-        "lookup_dcookie", "io_uring_setup", "vm86", "vm86old", "syslog", "iopl", "ioperm"};
-    for (const char* name : denied) {
-        const int call = seccomp_syscall_resolve_name(name);
-        if (call == __NR_SCMP_ERROR) continue;
-        // A call that one of the ABIs lacks is refused by libseccomp for
-        // that ABI only; the others still get the rule.
-        seccomp_rule_add(filter, SCMP_ACT_ERRNO(EPERM), call, 0);
-    }
-    return filter;
-}
-
 long long microseconds_of(const struct timeval& time) {
     return static_cast<long long>(time.tv_sec) * 1000000LL + time.tv_usec;
 }
@@ -117,13 +87,14 @@ long long microseconds_of(const struct timeval& time) {
 // /proc (the box's own, which shows only its processes), in microseconds.
 long long running_cpu_microseconds() {
     long long total = 0;
-    static const long ticks = sysconf(_SC_CLK_TCK);
+    const long ticks = sysconf(_SC_CLK_TCK);
     DIR* processes = opendir("/proc");
     if (processes == nullptr) return 0;
     while (struct dirent* entry = readdir(processes)) {
         if (entry->d_name[0] < '1' || entry->d_name[0] > '9') continue;
-        const std::string path = std::string("/proc/") + entry->d_name + "/stat";
-        int descriptor = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        char path[300];
+        std::snprintf(path, sizeof path, "/proc/%.255s/stat", entry->d_name);
+        int descriptor = open(path, O_RDONLY | O_CLOEXEC);
         if (descriptor < 0) continue;
         char text[1024];
         ssize_t length = read(descriptor, text, sizeof text - 1);
@@ -158,36 +129,40 @@ bool same_in_any_case(const char* a, const char* b) {
     return *a == *b;
 }
 
-// The name the taken file has in the current folder: the exact one, else
-// the only one that differs from it in case alone; "" when there is none,
-// "?" when there are several.
-std::string taken_name(const char* expected) {
+// The name the taken file has in the current folder, into found (as long as
+// expected): the exact one, else the only one that differs from it in case
+// alone; "" when there is none, "?" when there are several.
+void find_taken_name(const char* expected, char* found, size_t size) {
+    found[0] = '\0';
     struct stat status;
-    if (fstatat(AT_FDCWD, expected, &status, AT_SYMLINK_NOFOLLOW) == 0) return expected;
-    std::string found;
+    if (fstatat(AT_FDCWD, expected, &status, AT_SYMLINK_NOFOLLOW) == 0) {
+        std::snprintf(found, size, "%s", expected);
+        return;
+    }
     DIR* folder = opendir(".");
-    if (folder == nullptr) return "";
+    if (folder == nullptr) return;
     while (struct dirent* entry = readdir(folder)) {
         if (!same_in_any_case(entry->d_name, expected)) continue;
-        if (!found.empty()) {
-            found = "?";
+        if (found[0] != '\0') {
+            std::snprintf(found, size, "?");
             break;
         }
-        found = entry->d_name;
+        // As long as expected, which fits.
+        const size_t length = std::strlen(entry->d_name);
+        if (length < size) std::memcpy(found, entry->d_name, length + 1);
     }
     closedir(folder);
-    return found;
 }
 
 // The regular file name copied to descriptor 4; a file without read
 // permission for its owner (the box's user, as limited_run is) is made
 // readable first, so that its mode never decides its judging. 0, or the
 // system's error number; ENOENT when name is not a regular file.
-int copy_out(const std::string& name) {
+int copy_out(const char* name) {
     struct stat status;
-    if (fstatat(AT_FDCWD, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(status.st_mode)) return ENOENT;
-    if ((status.st_mode & S_IRUSR) == 0) fchmodat(AT_FDCWD, name.c_str(), (status.st_mode & 07777) | S_IRUSR, 0);
-    int source = open(name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fstatat(AT_FDCWD, name, &status, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(status.st_mode)) return ENOENT;
+    if ((status.st_mode & S_IRUSR) == 0) fchmodat(AT_FDCWD, name, (status.st_mode & 07777) | S_IRUSR, 0);
+    int source = open(name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (source < 0) return errno;
     int error = 0;
     if (fstat(source, &status) != 0 || !S_ISREG(status.st_mode)) {
@@ -219,16 +194,14 @@ int main(int argc, char** argv) {
                    stderr);
         return 125;
     }
-    const std::string taken = argv[7];
+    const char* const taken = argv[7];
     char** const program_line = argv + 9;
     const bool box_init = getpid() == 1;
+    // The seccomp filter, built at build time by limited_run_filter.
+    struct sock_fprog denials = {static_cast<unsigned short>(sizeof limited_run_filter / sizeof limited_run_filter[0]),
+                                 const_cast<struct sock_filter*>(limited_run_filter)};
     fcntl(report_descriptor, F_SETFD, FD_CLOEXEC);
     fcntl(taken_descriptor, F_SETFD, FD_CLOEXEC);
-    scmp_filter_ctx filter = denial_filter();
-    if (filter == nullptr) {
-        std::fputs("limited_run: seccomp_init failed\n", stderr);
-        return 125;
-    }
     // The program's end is waited for with SIGCHLD held, so that the watch of
     // the box's CPU time and the reaping share one wait.
     sigset_t child_ended;
@@ -260,8 +233,9 @@ int main(int argc, char** argv) {
             !set_limit(RLIMIT_NPROC, processes, processes) || !set_limit(RLIMIT_NOFILE, open_files, open_files) ||
             (stack != 0 && !set_limit(RLIMIT_STACK, stack, stack))) {
             error = errno;
-        } else if (int failure = seccomp_load(filter); failure != 0) {
-            error = -failure;
+        } else if (prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0 ||
+                   prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &denials, 0, 0) != 0) {
+            error = errno;
         } else {
             sigset_t none;
             sigemptyset(&none);
@@ -275,7 +249,6 @@ int main(int argc, char** argv) {
     }
     close(input[0]);
     close(started[1]);
-    seccomp_release(filter);
     int exec_error = 0;
     ssize_t received;
     while ((received = read(started[0], &exec_error, sizeof exec_error)) < 0 && errno == EINTR) {
@@ -328,17 +301,18 @@ int main(int argc, char** argv) {
     // A program may have left the folder itself unreadable: it is the box
     // user's, as limited_run is.
     chmod(".", S_IRWXU);
-    std::string name = taken == "-" ? "" : taken_name(taken.c_str());
+    char name[64] = "";
+    if (std::strcmp(taken, "-") != 0 && std::strlen(taken) < sizeof name) find_taken_name(taken, name, sizeof name);
     int copy_error = 0;
-    if (!name.empty() && name != "?") {
+    if (name[0] != '\0' && std::strcmp(name, "?") != 0) {
         copy_error = copy_out(name);
-        if (copy_error == ENOENT) name.clear(), copy_error = 0;
+        if (copy_error == ENOENT) name[0] = '\0', copy_error = 0;
     }
-    if (name.empty()) name = "-";
+    if (name[0] == '\0') std::snprintf(name, sizeof name, "-");
     const bool signalled = WIFSIGNALED(status);
     std::snprintf(report, sizeof report, "%s %d %lld %ld %llu %s %d\n", signalled ? "signalled" : "exited",
-                  signalled ? WTERMSIG(status) : WEXITSTATUS(status), cpu_microseconds, usage.ru_maxrss, written,
-                  name.c_str(), copy_error);
+                  signalled ? WTERMSIG(status) : WEXITSTATUS(status), cpu_microseconds, usage.ru_maxrss, written, name,
+                  copy_error);
     write_report(report);
     return signalled ? 128 + WTERMSIG(status) : WEXITSTATUS(status);
 }
