@@ -144,10 +144,16 @@ std::vector<std::string> input_spellings(const std::string& name, std::string_vi
         if (k == 0 || parts[k - 1] == '.') parts[k] = upper_letter(parts[k]);
     }
     spellings.insert({lower, upper, capitalised, parts});
-    for (size_t at = 0; at + name.size() <= program_bytes.size(); ++at) {
-        if (lower_letter(program_bytes[at]) != lower[0]) continue;
-        const std::string_view here = program_bytes.substr(at, name.size());
-        if (same_name_in_any_case(here, name)) spellings.emplace(here);
+    // A ready program is megabytes: the places where the name may start are
+    // found by memchr, once for each case of its first letter.
+    const char* const end = program_bytes.data() + program_bytes.size();
+    for (const char first : std::set<char>{lower[0], upper[0]}) {
+        for (const char* at = program_bytes.data();
+             (at = static_cast<const char*>(std::memchr(at, first, static_cast<size_t>(end - at)))) != nullptr; ++at) {
+            if (static_cast<size_t>(end - at) < name.size()) break;
+            const std::string_view here(at, name.size());
+            if (same_name_in_any_case(here, name)) spellings.emplace(here);
+        }
     }
     spellings.erase(name);
     return {spellings.begin(), spellings.end()};
