@@ -83,8 +83,10 @@ long long microseconds_of(const struct timeval& time) {
     return static_cast<long long>(time.tv_sec) * 1000000LL + time.tv_usec;
 }
 
-// The CPU time of every process of the box that is still running, from
-// /proc (the box's own, which shows only its processes), in microseconds.
+// The CPU time of every process of the box that is still there, with that
+// of the descendants each has waited for, from /proc (the box's own, which
+// shows only its processes), in microseconds. A process that has been
+// waited for is no longer there, so nothing is counted twice.
 long long running_cpu_microseconds() {
     long long total = 0;
     const long ticks = sysconf(_SC_CLK_TCK);
@@ -102,12 +104,15 @@ long long running_cpu_microseconds() {
         if (length <= 0) continue;
         text[length] = '\0';
         // The name in parentheses may hold anything: fields start after
-        // its last ")", with the state, field 3; utime and stime are 14, 15.
+        // its last ")", with the state, field 3; utime, stime, cutime and
+        // cstime are 14 to 17.
         const char* fields = std::strrchr(text, ')');
         if (fields == nullptr) continue;
-        unsigned long long user = 0, system = 0;
-        if (std::sscanf(fields + 1, " %*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %llu %llu", &user, &system) == 2) {
-            total += static_cast<long long>((user + system) * 1000000ULL / static_cast<unsigned long long>(ticks));
+        unsigned long long user = 0, system = 0, children_user = 0, children_system = 0;
+        if (std::sscanf(fields + 1, " %*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %llu %llu %llu %llu", &user, &system,
+                        &children_user, &children_system) == 4) {
+            total += static_cast<long long>((user + system + children_user + children_system) * 1000000ULL /
+                                            static_cast<unsigned long long>(ticks));
         }
     }
     closedir(processes);
