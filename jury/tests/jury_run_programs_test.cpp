@@ -568,11 +568,23 @@ TEST_F(JuryRunPrograms, AContestOfProgramsRunsThemUnderEachTasksLimits) {
     write_file(contest + "/room/right", "SQROOT.SOL", "handed in\r\n");
     fs::create_directories(contest + "/room/loops");
     write_file(contest + "/room/loops", "sqroot.c", "int main(void) { volatile unsigned long x = 0; for (;;) ++x; }\n");
+    // Whatever of the box's processes it can read goes to its standard
+    // error and its answer; a marker in jury's environment must not.
+    fs::create_directories(contest + "/room/snoops");
+    write_file(contest + "/room/snoops", "sqroot.py",
+               "import os, sys\nseen = ''\nfor process in os.listdir('/proc'):\n    for part in ('environ', 'cmdline'):\n"
+               "        try:\n            seen += open('/proc/%s/%s' % (process, part), errors='replace').read()\n"
+               "        except OSError:\n            pass\nsys.stderr.write(seen)\nopen('SQROOT.SOL', 'w').write(seen)\n");
+    const std::string marker = "marker-of-the-jury-" + std::to_string(getpid());
 
     JuryRun run = run_program(jury, {"contest", contest, "--skip-reference-check", "--json", folder_ + "/contest.json",
                                      "--html", folder_ + "/runs.html"},
-                              folder_);
+                              folder_, {"JURY_TEST_MARKER=" + marker});
     ASSERT_EQ(run.exit_code, 0) << run.standard_error;
+    for (const std::string& written : {read_file(folder_, "runs.html"), read_file(folder_, "contest.json"),
+                                       run.standard_output, run.standard_error}) {
+        EXPECT_EQ(written.find(marker), std::string::npos) << written;
+    }
     // The protocols tell each run.
     const std::string page = read_file(folder_, "runs.html");
     EXPECT_NE(page.find("<p class=run><code>sqroot.py</code> (Python): відповідь перевірено; ЦП "), std::string::npos);
