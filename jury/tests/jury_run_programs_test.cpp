@@ -733,6 +733,11 @@ std::vector<Hostile> hostile_programs(const std::string& spinner, const std::str
               return source;
           }()},
          "judged", full_points},
+        // Two answers that differ in case alone: neither is taken.
+        {{"two_spellings", "sqroot.c",
+          "#include <stdio.h>\nint main(void) {\n  fclose(fopen(\"sqroot.sol\", \"wb\"));\n"
+          "  fclose(fopen(\"Sqroot.Sol\", \"wb\"));\n  return 0;\n}\n"},
+         "no answer", 0},
         // About 100 MiB of stack, within the memory limit.
         {{"deep_stack", "sqroot.c",
           "#include <stdio.h>\nstatic int deep(int depth) {\n  volatile char frame[1000]; frame[0] = (char)depth;\n"
@@ -817,6 +822,8 @@ TEST_P(JuryRunHostile, HostileProgramsGetNothingBeyondTheirLimitsAndSeeNothingOf
     EXPECT_GT(rows.at("orphans_hold_memory")["run"]["memory_mib"].get<double>(), 256.0);
     const std::string allocated = rows.at("fills_the_disk")["run"]["standard_error"];
     EXPECT_LE(std::stoll(allocated), 4LL << 20) << "all the files together within the output limit";
+    EXPECT_NE(rows.at("two_spellings")["notes"].dump().find("лише регістром"), std::string::npos)
+        << rows.at("two_spellings").dump(2);
     const json& any_case = rows.at("any_case");
     EXPECT_NE(any_case["notes"].dump().find("sqroot.sol"), std::string::npos) << any_case.dump(2);
 
