@@ -548,7 +548,7 @@ int main(int argc, char** argv) {
         ->type_name("МіБ")
         ->transform(whole_number("--memory-limit", 1, 65536, "ціле число МіБ від 1 до 65536"));
     run->add_option("--output-limit", run_options.output_limit_mib,
-                    "МіБ найбільшого файлу, який програма може записати, від 1 до 1024 (типово 64)")
+                    "МіБ усього, що програма може записати (у пісочниці всі файли разом), від 1 до 1024 (типово 64)")
         ->type_name("МіБ")
         ->transform(whole_number("--output-limit", 1, 1024, "ціле число МіБ від 1 до 1024"));
     bool run_skip_reference_check = false;
