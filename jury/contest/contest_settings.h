@@ -3,7 +3,9 @@
 // submissions ("answers", or "programs" for contestants' programs run as
 // jury run runs them), and per task, in a table [sqroot], [details] or
 // [abc], the limits of those programs (cpu_limit, wall_limit seconds;
-// memory_limit, output_limit MiB).
+// memory_limit, output_limit MiB). For jury serve: start (a date-time with
+// its offset), duration (whole minutes) or end, and id (the contest's name in
+// the server's addresses).
 // Every key is known by name and type; anything else is an error at its
 // line, so a mistyped key never goes unnoticed on the contest day.
 #pragma once
@@ -28,6 +30,9 @@ struct ContestSettings {
     int abc_points = 1;
     bool programs = false;                 // submissions = "programs"
     std::array<TaskRunLimits, 3> limits;   // by Task: sqroot, details, abc
+    std::optional<std::int64_t> start;     // seconds since the epoch; none: no start set
+    std::optional<std::int64_t> end;       // from end, or start + duration
+    std::string id;                        // "": the contest folder's name
 };
 
 // The largest abc_points: it keeps every sum well within an int.
