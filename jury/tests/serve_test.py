@@ -545,5 +545,65 @@ class FullDisk(ServeCase):
         self.assertEqual([p for p in self.c.contest.rglob("*") if ".tmp-" in p.name], [])
 
 
+class Browser(ServeCase):
+    """The pages in headless Chromium driven by Selenium (Debian's
+    python3-selenium and chromium-driver)."""
+
+    def test_log_in_upload_see_the_receipt_and_the_jury_page(self):
+        from selenium import webdriver
+        from selenium.webdriver.chrome.service import Service
+        from selenium.webdriver.common.by import By
+        from selenium.webdriver.support import expected_conditions
+        from selenium.webdriver.support.ui import WebDriverWait
+
+        self.c.start()
+        chromium = shutil.which("chromium") or shutil.which("chromium-browser")
+        self.assertIsNotNone(chromium, "no chromium on PATH")
+        options = webdriver.ChromeOptions()
+        options.binary_location = chromium
+        for flag in ("--headless", "--disable-gpu", "--disable-quic", "--no-first-run", "--disable-background-networking",
+                     "--disable-component-update", "--disable-sync", f"--user-data-dir={self.c.folder / 'profile'}"):
+            options.add_argument(flag)
+        if os.geteuid() == 0:
+            options.add_argument("--no-sandbox")
+        options.set_capability("goog:loggingPrefs", {"browser": "ALL"})
+        driver = webdriver.Chrome(service=Service(shutil.which("chromedriver") or "/usr/bin/chromedriver"),
+                                  options=options)
+        self.addCleanup(driver.quit)
+        driver.set_page_load_timeout(60)
+        wait = WebDriverWait(driver, 30)
+        base = f"http://127.0.0.1:{self.c.port}/"
+
+        def log_in(user):
+            driver.get(base)
+            driver.find_element(By.ID, "name").send_keys(user)
+            driver.find_element(By.ID, "password").send_keys(self.c.passwords[user])
+            driver.find_element(By.CSS_SELECTOR, "#login button").click()
+            wait.until(expected_conditions.presence_of_element_located((By.ID, "logout")))
+
+        log_in("anna")
+        self.assertIn("Учасник", driver.page_source)
+        answer = self.c.folder / "SQROOT.SOL"
+        answer.write_bytes(b"1 2\r\n")
+        driver.find_element(By.ID, "file-sqroot").send_keys(str(answer))
+        driver.find_element(By.ID, "send-sqroot").click()
+        receipt = wait.until(expected_conditions.presence_of_element_located((By.ID, "receipt"))).text
+        self.assertIn(hashlib.sha256(b"1 2\r\n").hexdigest()[:12], receipt)
+        self.assertIn("№ 1", receipt)
+        self.assertEqual((self.c.contest / "room" / "anna" / "SQROOT.SOL").read_bytes(), b"1 2\r\n")
+        driver.find_element(By.ID, "logout").click()
+        wait.until(expected_conditions.presence_of_element_located((By.ID, "login")))
+
+        log_in("judge")
+        rows = driver.find_element(By.ID, "submissions").text
+        self.assertIn("anna", rows)
+        self.assertIn(hashlib.sha256(b"1 2\r\n").hexdigest()[:12], rows)
+        driver.find_element(By.ID, "standings").click()
+        wait.until(expected_conditions.presence_of_element_located((By.ID, "standings-table")))
+        self.assertIn("anna", driver.find_element(By.ID, "standings-table").text)
+        blocked = [entry["message"] for entry in driver.get_log("browser") if "Content Security Policy" in entry["message"]]
+        self.assertEqual(blocked, [])
+
+
 if __name__ == "__main__":
     unittest.main(argv=[sys.argv[0]] + sys.argv[3:], verbosity=2)
