@@ -1,5 +1,7 @@
 // The store in SQLite: CONTEST/jury.sqlite in WAL mode with synchronous =
-// FULL, one connection behind a mutex, prepared statements only. Rows of
+// FULL, prepared statements only; one connection writes and another reads
+// (each behind its own mutex), so that a commit's fsync never holds up a
+// login or a page. Rows of
 // submissions that arrive together are committed in one transaction (one
 // fsync of the log for all of them) while each file is fsynced by its own
 // request's thread.
@@ -114,8 +116,8 @@ int make_folders(const fs::path& base, const fs::path& relative) {
     return 0;
 }
 
-// The whole of bytes in a new file at path, fsynced: 0 or the error.
-int write_synced(const fs::path& path, std::string_view bytes, mode_t mode) {
+// The whole of bytes in a new file at path, fsynced when asked: 0 or the error.
+int write_file(const fs::path& path, std::string_view bytes, mode_t mode, bool synced) {
     const int descriptor = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
     if (descriptor < 0) return errno;
     size_t written = 0;
@@ -129,7 +131,7 @@ int write_synced(const fs::path& path, std::string_view bytes, mode_t mode) {
         }
         written += static_cast<size_t>(n);
     }
-    if (error == 0 && ::fsync(descriptor) != 0) error = errno;
+    if (error == 0 && synced && ::fsync(descriptor) != 0) error = errno;
     if (::close(descriptor) != 0 && error == 0) error = errno;
     if (error != 0) ::unlink(path.c_str());
     return error;
@@ -149,11 +151,14 @@ const char* const program_extensions[] = {".cpp", ".c", ".pas", ".py"};
 
 class SqliteStore final : public Store {
 public:
-    SqliteStore(sqlite3* db, fs::path contest) : db_(db), contest_(std::move(contest)) {
+    SqliteStore(sqlite3* db, sqlite3* reader, fs::path contest) : db_(db), reader_(reader), contest_(std::move(contest)) {
         Statement last(db_, "SELECT COALESCE(MAX(number), 0) FROM submissions");
         if (last.step() == SQLITE_ROW) next_number_ = last.number(0) + 1;
     }
-    ~SqliteStore() override { sqlite3_close(db_); }
+    ~SqliteStore() override {
+        sqlite3_close(reader_);
+        sqlite3_close(db_);
+    }
 
     bool add_account(const Account& account) override {
         std::lock_guard lock(db_mutex_);
@@ -169,24 +174,24 @@ public:
     }
 
     std::optional<Account> account_named(const std::string& name) override {
-        std::lock_guard lock(db_mutex_);
-        Statement find(db_, "SELECT id, name, full_name, jury, password_hash FROM accounts WHERE name = ?");
+        std::lock_guard lock(reader_mutex_);
+        Statement find(reader_, "SELECT id, name, full_name, jury, password_hash FROM accounts WHERE name = ?");
         find.bind(1, name);
         if (find.step() != SQLITE_ROW) return std::nullopt;
         return account_row(find);
     }
 
     std::optional<Account> account_with_id(std::int64_t id) override {
-        std::lock_guard lock(db_mutex_);
-        Statement find(db_, "SELECT id, name, full_name, jury, password_hash FROM accounts WHERE id = ?");
+        std::lock_guard lock(reader_mutex_);
+        Statement find(reader_, "SELECT id, name, full_name, jury, password_hash FROM accounts WHERE id = ?");
         find.bind(1, id);
         if (find.step() != SQLITE_ROW) return std::nullopt;
         return account_row(find);
     }
 
     std::vector<Account> accounts() override {
-        std::lock_guard lock(db_mutex_);
-        Statement all(db_, "SELECT id, name, full_name, jury, password_hash FROM accounts ORDER BY name");
+        std::lock_guard lock(reader_mutex_);
+        Statement all(reader_, "SELECT id, name, full_name, jury, password_hash FROM accounts ORDER BY name");
         std::vector<Account> found;
         while (all.step() == SQLITE_ROW) found.push_back(account_row(all));
         return found;
@@ -200,8 +205,8 @@ public:
     }
 
     std::optional<Session> session(const std::string& token_hash, std::int64_t now) override {
-        std::lock_guard lock(db_mutex_);
-        Statement find(db_, "SELECT account_id, csrf_token, expires FROM sessions WHERE token_hash = ? AND expires > ?");
+        std::lock_guard lock(reader_mutex_);
+        Statement find(reader_, "SELECT account_id, csrf_token, expires FROM sessions WHERE token_hash = ? AND expires > ?");
         find.bind(1, token_hash).bind(2, now);
         if (find.step() != SQLITE_ROW) return std::nullopt;
         return Session{find.number(0), find.text(1), find.number(2)};
@@ -238,7 +243,7 @@ public:
         const fs::path temporary = folder / (".tmp-" + number);
         const fs::path final_path = folder / number;
         if (int error = make_folders(contest_, relative_folder)) return {std::nullopt, keeping_failure(error)};
-        if (int error = write_synced(temporary, asked.bytes, 0600)) return {std::nullopt, keeping_failure(error)};
+        if (int error = write_file(temporary, asked.bytes, 0600, true)) return {std::nullopt, keeping_failure(error)};
         if (::rename(temporary.c_str(), final_path.c_str()) != 0) {
             const int error = errno;
             ::unlink(temporary.c_str());
@@ -261,10 +266,10 @@ public:
     }
 
     std::vector<Submission> submissions(std::optional<std::int64_t> account_id) override {
-        std::lock_guard lock(db_mutex_);
+        std::lock_guard lock(reader_mutex_);
         const std::string sql = std::string("SELECT ") + submission_columns + " FROM submissions" +
                                 (account_id ? " WHERE account_id = ?" : "") + " ORDER BY number";
-        Statement all(db_, sql.c_str());
+        Statement all(reader_, sql.c_str());
         if (account_id) all.bind(1, *account_id);
         std::vector<Submission> found;
         while (all.step() == SQLITE_ROW) found.push_back(submission_row(all));
@@ -272,9 +277,9 @@ public:
     }
 
     std::optional<Submission> submission(std::int64_t number) override {
-        std::lock_guard lock(db_mutex_);
+        std::lock_guard lock(reader_mutex_);
         const std::string sql = std::string("SELECT ") + submission_columns + " FROM submissions WHERE number = ?";
-        Statement find(db_, sql.c_str());
+        Statement find(reader_, sql.c_str());
         find.bind(1, number);
         if (find.step() != SQLITE_ROW) return std::nullopt;
         return submission_row(find);
@@ -405,7 +410,9 @@ private:
 
     // The latest submission of its contestant and task in room/, by an
     // atomic rename; an older one arriving late never replaces a newer.
-    // A failure here is said and mended by recover() at the next start.
+    // Not fsynced: the kept submission is, and recover() at the next start
+    // redoes a room copy that a crash left missing, older or cut short, as
+    // it mends a failure here (which is said).
     void place_in_room(const Submission& s, std::string_view bytes) {
         std::lock_guard lock(room_mutex_);
         std::int64_t& placed = placed_[{s.contestant, s.task}];
@@ -413,7 +420,7 @@ private:
         const fs::path folder = contest_ / "room" / s.contestant;
         const fs::path temporary = folder / ("." + s.room_name + ".tmp-" + std::to_string(s.number));
         int error = make_folders(contest_, fs::path("room") / s.contestant);
-        if (error == 0) error = write_synced(temporary, bytes, 0644);  // as a file copied in by hand
+        if (error == 0) error = write_file(temporary, bytes, 0644, false);  // as a file copied in by hand
         if (error == 0 && ::rename(temporary.c_str(), (folder / s.room_name).c_str()) != 0) {
             error = errno;
             ::unlink(temporary.c_str());
@@ -424,7 +431,6 @@ private:
                 if (other != s.room_name) ::unlink((folder / other).c_str());
             }
         }
-        if (error == 0) error = fsync_folder(folder);
         if (error != 0) {
             std::fprintf(stderr, "jury serve: посилку %lld не покладено в %s: %s\n", static_cast<long long>(s.number),
                          shown_path(folder).c_str(), system_reason(error).c_str());
@@ -434,8 +440,10 @@ private:
     }
 
     sqlite3* db_;
+    sqlite3* reader_;
     fs::path contest_;
     std::mutex db_mutex_;
+    std::mutex reader_mutex_;
     std::mutex number_mutex_;
     std::int64_t next_number_ = 1;
     std::mutex commit_mutex_;
@@ -469,5 +477,12 @@ std::unique_ptr<Store> open_sqlite_store(const fs::path& contest_folder, std::st
         sqlite3_free(message);
         return fail(why);
     }
-    return std::make_unique<SqliteStore>(db, contest_folder);
+    sqlite3* reader = nullptr;
+    if (sqlite3_open_v2(file.c_str(), &reader, SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX | SQLITE_OPEN_NOFOLLOW,
+                        nullptr) != SQLITE_OK) {
+        sqlite3_close(reader);
+        return fail("не вдалося відкрити другий зв'язок із базою");
+    }
+    sqlite3_busy_timeout(reader, 10000);
+    return std::make_unique<SqliteStore>(db, reader, contest_folder);
 }
