@@ -6,6 +6,7 @@
 // fsync of the log for all of them) while each file is fsynced by its own
 // request's thread.
 #include <condition_variable>
+#include <ctime>
 #include <fcntl.h>
 #include <map>
 #include <mutex>
@@ -199,7 +200,8 @@ public:
 
     void add_session(const std::string& token_hash, const Session& session) override {
         std::lock_guard lock(db_mutex_);
-        Statement(db_, "DELETE FROM sessions WHERE expires <= ?").bind(1, session.expires - 366 * 86400).run();
+        // Sessions long expired go as new ones come.
+        Statement(db_, "DELETE FROM sessions WHERE expires <= ?").bind(1, std::int64_t{std::time(nullptr)}).run();
         Statement add(db_, "INSERT INTO sessions (token_hash, account_id, csrf_token, expires) VALUES (?, ?, ?, ?)");
         add.bind(1, token_hash).bind(2, session.account_id).bind(3, session.csrf_token).bind(4, session.expires).run();
     }
