@@ -420,6 +420,44 @@ class Security(ServeCase):
         self.assertIsNotNone(self.c.login("bohdan")[0])
 
 
+class Tls(ServeCase):
+    def test_https_with_a_secure_cookie(self):
+        import ssl
+        key, cert = self.c.folder / "key.pem", self.c.folder / "cert.pem"
+        subprocess.run(["openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", str(key), "-out", str(cert),
+                        "-days", "1", "-subj", "/CN=127.0.0.1"], check=True, capture_output=True, timeout=60)
+        self.c.start("--tls-cert", str(cert), "--tls-key", str(key))
+        context = ssl.create_default_context(cafile=str(cert))
+        context.check_hostname = False
+        connection = http.client.HTTPSConnection("127.0.0.1", self.c.port, context=context, timeout=30)
+        body = urllib.parse.urlencode({"name": "anna", "password": self.c.passwords["anna"]})
+        connection.request("POST", "/login", body=body, headers={"Content-Type": "application/x-www-form-urlencoded"})
+        response = connection.getresponse()
+        response.read()
+        self.assertEqual(response.status, 303)
+        self.assertIn("; Secure", response.getheader("Set-Cookie"))
+        connection.close()
+        # Plain HTTP on the TLS port gets no page.
+        with self.assertRaises((OSError, http.client.HTTPException)):
+            self.c.request("GET", "/")
+        self.assertEqual(self.c.stop(), 0)
+
+    def test_settings_and_options_that_cannot_serve_exit_2(self):
+        toml = self.c.contest / "contest.toml"
+        original = toml.read_text()
+        for extra in ("start = 2026-03-15T09:00:00", "duration = 60", "start = 2026-03-15T09:00:00Z\nend = 2026-03-15T08:00:00Z"):
+            toml.write_text(original + extra + "\n")
+            server = self.c.start(wait=False)
+            self.assertEqual(server.wait(timeout=30), 2, extra)
+            self.assertIn("contest.toml", server.stderr.read(), extra)
+            self.c.stop()
+        toml.write_text(original)
+        for options in (["--tls-cert", "/nonexistent", "--tls-key", "/nonexistent"], ["--tls-cert", "/etc/hostname"]):
+            server = self.c.start(*options, wait=False)
+            self.assertEqual(server.wait(timeout=30), 2, options)
+            self.c.stop()
+
+
 class SlowClients(ServeCase):
     def test_a_trickling_client_is_dropped_and_idle_ones_keep_no_one_out(self):
         self.c.start()
