@@ -144,7 +144,8 @@ std::string keeping_failure(int error) {
     return "сервер не зміг зберегти файл (" + system_reason(error) + "); файл не збережено, скажіть журі";
 }
 
-bool is_temporary(const std::string& name) { return name.find(".tmp-") != std::string::npos; }
+// The store's own temporary names: hidden, with ".tmp-" and the number.
+bool is_temporary(const std::string& name) { return name.starts_with('.') && name.find(".tmp-") != std::string::npos; }
 
 // The other names a program of the task may have in the room folder: a
 // contestant who changes language leaves one program, not two.
