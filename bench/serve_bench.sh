@@ -30,7 +30,7 @@ names=$(awk -v n="$contestants" 'BEGIN { for (k = 1; k <= n; k++) printf "c%03d 
 
 "$jury" serve "$contest" --listen "127.0.0.1:$port" >"$work/serve.out" 2>"$work/serve.err" &
 server=$!
-trap 'kill "$server" 2>/dev/null; rm -rf "$work"' EXIT
+trap 'kill "$server" 2>/dev/null || true; rm -rf "$work"' EXIT
 until grep -q 127.0.0.1 "$work/serve.out" 2>/dev/null; do sleep 0.1; done
 
 status=0
