@@ -382,6 +382,7 @@ int run_serve(const ServeOptions& options) {
         std::cerr << "jury serve: зупиняюся: нових запитів не приймаю, завершую розпочаті\n";
         server.stopping = true;
         listener->stop();
+        site.stop();
         *until = std::chrono::steady_clock::now() + finishing_time;
         wait_for_requests();
     });

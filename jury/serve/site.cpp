@@ -311,6 +311,7 @@ struct Site::State {
     Store& store;
     LoginLimit login_limit;
     std::mutex standings_mutex;
+    RunningPrograms running;  // jury contest, while it judges the standings
     // Basic authentication checked once, then remembered by a keyed hash of
     // name and password (never the password) for a while: an API client's
     // every request would otherwise take an Argon2id run.
@@ -526,7 +527,7 @@ struct Site::State {
         const fs::path page = scratch->path() / "standings.html";
         const ProgramEnd end = run_unattended({settings.jury_program.string(), "contest",
                                                fs::absolute(settings.contest_folder).string(), "--html", page.string()},
-                                              scratch->path(), std::chrono::minutes(30));
+                                              scratch->path(), std::chrono::minutes(30), &running);
         std::string failure;
         const std::optional<std::string> bytes =
             end.kind == ProgramEnd::Kind::exited && end.exit_code != 2 ? reference_bytes(page, failure) : std::nullopt;
@@ -713,6 +714,8 @@ struct Site::State {
 
 Site::Site(SiteSettings settings, Store& store) : state_(std::make_unique<State>(std::move(settings), store)) {}
 Site::~Site() = default;
+
+void Site::stop() { state_->running.end_all(); }
 
 std::uintmax_t Site::body_limit() const {
     const std::uintmax_t file = std::max(largest_program_size, state_->settings.max_answer_size);

@@ -52,6 +52,8 @@ public:
     Site(SiteSettings settings, Store& store);
     ~Site();
     HttpReply answer(const HttpAsk& ask);
+    // The server stops: a standings judging under way is ended.
+    void stop();
     // The largest body any request may have.
     std::uintmax_t body_limit() const;
 
