@@ -33,20 +33,12 @@ std::string refusal_for_type(mode_t mode, std::string_view name) {
     return file + " — не звичайний файл, його не взято";
 }
 
-std::string system_failure(std::string_view name, std::string_view doing, int error) {
-    std::string text = std::string(name) + ": " + std::string(doing) + " не вдалося";
-    if (error == EACCES || error == EPERM) return text + " (немає прав)";
-    return text + " (помилка системи " + std::to_string(error) + ")";
-}
-
 // A refusal for what the file is, or jury's failure for the machine's
 // trouble; the intake is not taken either way.
 void refuse(AnswerIntake& intake, std::string_view name, std::string_view doing, int error) {
-    if (is_machine_failure(error)) {
-        intake.failure = std::string(name) + ": " + std::string(doing) + " не вдалося: " + system_reason(error);
-    } else {
-        intake.refusal = system_failure(name, doing, error);
-    }
+    const std::string failed = std::string(name) + ": " + std::string(doing) + " не вдалося";
+    if (is_machine_failure(error)) intake.failure = failed + ": " + system_reason(error);
+    else intake.refusal = failed + " (" + system_reason(error) + ")";
 }
 
 constexpr size_t block_size = 64 * 1024;
