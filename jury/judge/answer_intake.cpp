@@ -133,7 +133,7 @@ std::vector<std::string> saved_form_notes(std::string_view file_name, const Save
                                           RepairPlan plan) {
     const std::string name(file_name);
     std::vector<std::string> notes;
-    if (form.form == TextForm::utf16_le || form.form == TextForm::utf16_be) {
+    if (is_utf16(form.form)) {
         std::string note = name + " збережено в " + utf16_name(form);
         if (plan.from_utf16) {
             note += ": перевірено копію, де кожен символ (усі вони ASCII) став одним байтом";
@@ -154,8 +154,7 @@ std::vector<std::string> saved_form_notes(std::string_view file_name, const Save
                                       : name + " починається з BOM (байти EF BB BF), які програма перевірки читає як "
                                                "перші символи (див. --repair bom)");
     }
-    const bool byte_text = (form.form != TextForm::utf16_le && form.form != TextForm::utf16_be) || plan.from_utf16;
-    if (byte_text && form.lone_line_feed) {
+    if (judged_as_bytes(form, plan) && form.lone_line_feed) {
         notes.push_back(plan.to_crlf ? "рядки " + name + " закінчувалися самим LF: перевірено копію з кінцями CR LF"
                                      : "рядки " + name +
                                            " закінчуються самим LF, а програма перевірки чекає CR LF (див. --line-ends crlf)");
