@@ -11,6 +11,7 @@
 #include <string>
 #include <system_error>
 
+#include "comma_list.h"
 #include "commands.h"
 #include "interruption.h"
 #include "reference_reading.h"
@@ -234,28 +235,20 @@ const std::map<std::string, bool RepairChoice::*> repair_names = {
 CLI::Validator repair_list() {
     return CLI::Validator(
         [](std::string& text) -> std::string {
-            size_t start = 0;
-            for (;;) {
-                const size_t comma = text.find(',', start);
-                const std::string word = text.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+            for (const std::string& word : comma_separated(text)) {
                 if (repair_names.count(word) == 0) {
                     return "--repair «" + printable(text, 40) + "»: має бути список через кому з bom, utf16, crlf";
                 }
-                if (comma == std::string::npos) return {};
-                start = comma + 1;
             }
+            return {};
         },
         "");
 }
 
 RepairChoice repair_choice(const std::string& list) {
     RepairChoice choice;
-    size_t start = 0;
-    for (size_t comma; !list.empty(); start = comma + 1) {
-        comma = list.find(',', start);
-        choice.*repair_names.at(list.substr(start, comma == std::string::npos ? std::string::npos : comma - start)) = true;
-        if (comma == std::string::npos) break;
-    }
+    if (list.empty()) return choice;
+    for (const std::string& word : comma_separated(list)) choice.*repair_names.at(word) = true;
     return choice;
 }
 

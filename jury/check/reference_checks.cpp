@@ -646,7 +646,7 @@ ReferenceCheck check_reference_file(ReferenceKind kind, const fs::path& file, co
 
     // UTF-16's line ends are code units, which an editor of bytes misreads:
     // the file's form is named instead.
-    const bool utf16 = form.form == TextForm::utf16_le || form.form == TextForm::utf16_be;
+    const bool utf16 = is_utf16(form.form);
     if (utf16) {
         check.problems.push_back({shown_path, 1, "файл збережено в " + utf16_name(form) +
                                                      ": програми читають байти й бачать 0 біля кожного символу; "

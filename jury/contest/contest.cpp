@@ -57,12 +57,6 @@ struct TaskFolder {
 };
 
 // An output file asked for, and its bytes once made.
-struct Output {
-    const char* option;
-    fs::path path;
-    std::string bytes;
-};
-
 // The reference's points of each test as the checker keeps them, one per
 // column the results have.
 ContestTask contest_task(const Judging& judging, int abc_points) {
@@ -104,8 +98,8 @@ std::optional<std::vector<std::string>> contestants_in(const fs::path& room) {
 }
 
 // The bytes of one file; why not, when it cannot be made.
-std::optional<std::string> make_output(Output& output, const ContestResults& results) {
-    const std::string option = output.option;
+std::optional<std::string> make_output(MadeOutput& output, const ContestResults& results) {
+    const std::string_view option = output.option;
     if (option == "--xlsx") {
         return workbook_bytes([&](const fs::path& file, std::string& failure) {
             return write_standings_xlsx(file, results, failure);
@@ -121,7 +115,7 @@ std::optional<std::string> make_output(Output& output, const ContestResults& res
 
 // Every file's bytes, each made by a thread of its own (they only read the
 // results); false, said, when one cannot be made.
-bool make_outputs(std::vector<Output>& outputs, const ContestResults& results) {
+bool make_outputs(std::vector<MadeOutput>& outputs, const ContestResults& results) {
     std::vector<std::optional<std::string>> failures(outputs.size());
     std::vector<std::thread> makers;
     for (size_t k = 0; k < outputs.size(); ++k) {
@@ -198,9 +192,9 @@ int judge_contest(const ContestOptions& options, InterruptionWatch& watch) {
         say_error(*failure);
         return exit_cannot_work;
     }
-    std::vector<Output> outputs;
+    std::vector<MadeOutput> outputs;
     for (const RequestedOutput& output : requested) {
-        if (output.path) outputs.push_back({output.option.data(), *output.path, {}});
+        if (output.path) outputs.push_back({output.option, *output.path, {}});
     }
 
     std::optional<std::vector<std::string>> contestants = contestants_in(room);
@@ -363,13 +357,7 @@ int judge_contest(const ContestOptions& options, InterruptionWatch& watch) {
     if (earlier) write_changes(std::cout, *earlier, results, visible_text(options.compare_file->string()));
     std::cout.flush();
     int exit_code = results.provisional ? exit_problems_found : exit_all_well;
-    for (const Output& output : outputs) {
-        OutputWrite written = write_output_file(output.path, output.bytes, [&] { return watch.interrupted(); });
-        if (!written.failure.empty()) {
-            say_error(written.failure);
-            exit_code = exit_cannot_work;
-        }
-    }
+    if (!write_made_outputs(outputs, [&] { return watch.interrupted(); }, say_error)) exit_code = exit_cannot_work;
     return exit_code;
 }
 

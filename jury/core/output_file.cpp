@@ -129,6 +129,19 @@ OutputWrite write_output_file(const fs::path& path, std::string_view bytes, cons
     return result;
 }
 
+bool write_made_outputs(const std::vector<MadeOutput>& outputs, const std::function<bool()>& stopped,
+                        const std::function<void(const std::string&)>& tell) {
+    bool all_written = true;
+    for (const MadeOutput& output : outputs) {
+        OutputWrite written = write_output_file(output.path, output.bytes, stopped);
+        if (!written.failure.empty()) {
+            tell(written.failure);
+            all_written = false;
+        }
+    }
+    return all_written;
+}
+
 bool is_inside(const fs::path& file, const fs::path& folder) {
     return std::mismatch(folder.begin(), folder.end(), file.begin(), file.end()).first == folder.end();
 }

@@ -52,6 +52,21 @@ OutputWrite write_output_file(const std::filesystem::path& path, std::string_vie
                               const std::function<bool()>& stopped = {},
                               ExistingFile existing = ExistingFile::replaced);
 
+// An output file asked for by option, its bytes made whole before any is
+// written.
+struct MadeOutput {
+    std::string_view option;  // --csv, --json, --html, --xlsx
+    std::filesystem::path path;
+    std::string bytes;
+};
+
+// Writes every file in turn with write_output_file, going on to the next
+// after one fails; tell is given each failure as it comes. False when one
+// could not be written: jury's own failure. A file that stopped keeps out of
+// its place is no failure.
+bool write_made_outputs(const std::vector<MadeOutput>& outputs, const std::function<bool()>& stopped,
+                        const std::function<void(const std::string&)>& tell);
+
 // True when file lies in folder or below it; both already made absolute and
 // canonical. Output files are never put inside a folder jury reads.
 bool is_inside(const std::filesystem::path& file, const std::filesystem::path& folder);

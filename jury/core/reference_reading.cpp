@@ -2,13 +2,13 @@
 #include "reference_reading.h"
 
 #include <cerrno>
-#include <cstring>
 #include <fstream>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "run_time_errors.h"
+#include "system_reason.h"
 
 namespace fs = std::filesystem;
 
@@ -27,16 +27,10 @@ uint64_t OpenReference::offset() const {
 
 namespace {
 
-std::string system_reason(int error) {
-    switch (error) {
-        case ENOENT: return "файлу немає (висяче посилання)";
-        case EACCES:
-        case EPERM: return "немає права на читання";
-        case ELOOP: return "замкнене коло символьних посилань";
-        case ENOTDIR: return "частина шляху не є текою";
-        case ENAMETOOLONG: return "задовгий шлях";
-        default: return std::strerror(error);
-    }
+// A reference is opened by the name its folder lists, so a name that leads
+// nowhere is a symlink to nothing.
+std::string open_failure_reason(int error) {
+    return error == ENOENT ? "файлу немає (висяче посилання)" : system_reason(error);
 }
 
 std::string kind_of(mode_t mode) {
@@ -67,12 +61,12 @@ OpenReference OpenReference::open(const fs::path& path, std::string& failure) {
         // A socket cannot be opened at all: say what stands there.
         failure = stat(path.c_str(), &status) == 0 && !S_ISREG(status.st_mode)
                       ? not_a_file(status.st_mode)
-                      : "не вдається прочитати: " + system_reason(error);
+                      : "не вдається прочитати: " + open_failure_reason(error);
         return reference;
     }
     struct stat status;
     if (fstat(descriptor, &status) != 0) {
-        failure = "не вдається прочитати: " + system_reason(errno);
+        failure = "не вдається прочитати: " + open_failure_reason(errno);
         ::close(descriptor);
         return reference;
     }

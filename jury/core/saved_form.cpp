@@ -14,9 +14,9 @@ namespace {
 constexpr char32_t carriage_return = 0x0D;
 constexpr char32_t line_feed = 0x0A;
 
-bool is_utf16(TextForm form) { return form == TextForm::utf16_le || form == TextForm::utf16_be; }
-
 }  // namespace
+
+bool is_utf16(TextForm form) { return form == TextForm::utf16_le || form == TextForm::utf16_be; }
 
 void SavedFormScan::Units::add(char32_t unit, uint64_t position) {
     if (unit == line_feed && !previous_carriage_return) lone_line_feed = true;
@@ -28,9 +28,12 @@ void SavedFormScan::Units::add(char32_t unit, uint64_t position) {
     }
 }
 
+bool SavedFormScan::marked_little_endian() const { return size_ >= 2 && first_[0] == 0xFF && first_[1] == 0xFE; }
+
+bool SavedFormScan::marked_big_endian() const { return size_ >= 2 && first_[0] == 0xFE && first_[1] == 0xFF; }
+
 bool SavedFormScan::may_be_utf16() const {
-    return size_ < 3 || (first_[0] == 0xFF && first_[1] == 0xFE) || (first_[0] == 0xFE && first_[1] == 0xFF) ||
-           zero_at_even_ || zero_at_odd_;
+    return size_ < 3 || marked_little_endian() || marked_big_endian() || zero_at_even_ || zero_at_odd_;
 }
 
 void SavedFormScan::add(std::string_view block) {
@@ -53,8 +56,8 @@ void SavedFormScan::add(std::string_view block) {
         const char32_t big = static_cast<char32_t>(pending_) << 8 | byte;
         pending_ = -1;
         // A mark is not a character of the text: places count after it.
-        const bool little_marked = first_[0] == 0xFF && first_[1] == 0xFE;
-        const bool big_marked = first_[0] == 0xFE && first_[1] == 0xFF;
+        const bool little_marked = marked_little_endian();
+        const bool big_marked = marked_big_endian();
         if (!(unit_index == 0 && little_marked)) little_endian_.add(little, unit_index + (little_marked ? 0 : 1));
         if (!(unit_index == 0 && big_marked)) big_endian_.add(big, unit_index + (big_marked ? 0 : 1));
     }
@@ -75,10 +78,10 @@ void SavedFormScan::add(std::string_view block) {
 SavedForm SavedFormScan::result() const {
     SavedForm form;
     const Units* units = &bytes_;
-    if (size_ >= 2 && first_[0] == 0xFF && first_[1] == 0xFE) {
+    if (marked_little_endian()) {
         form.form = TextForm::utf16_le;
         form.utf16_bom = true;
-    } else if (size_ >= 2 && first_[0] == 0xFE && first_[1] == 0xFF) {
+    } else if (marked_big_endian()) {
         form.form = TextForm::utf16_be;
         form.utf16_bom = true;
     } else if (size_ >= 3 && first_[0] == 0xEF && first_[1] == 0xBB && first_[2] == 0xBF) {
@@ -104,10 +107,11 @@ RepairPlan plan_repair(const SavedForm& form, RepairChoice choice) {
     RepairPlan plan;
     plan.drop_bom = choice.bom && form.form == TextForm::utf8_bom;
     plan.from_utf16 = choice.utf16 && is_utf16(form.form) && form.converts_exactly();
-    const bool byte_text = !is_utf16(form.form) || plan.from_utf16;
-    plan.to_crlf = choice.crlf && byte_text && form.lone_line_feed;
+    plan.to_crlf = choice.crlf && judged_as_bytes(form, plan) && form.lone_line_feed;
     return plan;
 }
+
+bool judged_as_bytes(const SavedForm& form, RepairPlan plan) { return !is_utf16(form.form) || plan.from_utf16; }
 
 void TextRepair::put(char byte, std::string& out) {
     if (plan_.to_crlf && byte == '\n' && !previous_carriage_return_) out += '\r';

@@ -38,6 +38,9 @@ struct SavedForm {
     bool converts_exactly() const { return ascii_only && whole_units; }
 };
 
+// UTF-16 either way round, with its mark or without.
+bool is_utf16(TextForm form);
+
 class SavedFormScan {
 public:
     void add(std::string_view block);
@@ -54,6 +57,8 @@ private:
         void add(char32_t unit, uint64_t position);
     };
     bool may_be_utf16() const;
+    bool marked_little_endian() const;  // the first two bytes are FF FE
+    bool marked_big_endian() const;     // FE FF
     uint64_t size_ = 0;
     unsigned char first_[3] = {};
     bool zero_at_even_ = true, zero_at_odd_ = true, some_not_zero_ = false;
@@ -79,6 +84,10 @@ struct RepairPlan {
     bool changes() const { return drop_bom || from_utf16 || to_crlf; }
 };
 RepairPlan plan_repair(const SavedForm& form, RepairChoice choice);
+
+// What is judged is byte text, as the checker reads it: the file was not
+// UTF-16, or the repair made it one byte a character.
+bool judged_as_bytes(const SavedForm& form, RepairPlan plan);
 
 // Turns the blocks of the file, in order, into the repaired text.
 class TextRepair {

@@ -5,7 +5,9 @@
 
 #include <string>
 
-// Why the system refused (an errno value), in Ukrainian.
+// Why the system refused (an errno value), in Ukrainian: every message of
+// jury that gives the system's reason takes it from here, in a sentence of
+// its own.
 std::string system_reason(int error);
 
 // Too many open files (in jury or in the whole system), no memory, an I/O

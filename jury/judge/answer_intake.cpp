@@ -33,20 +33,12 @@ std::string refusal_for_type(mode_t mode, std::string_view name) {
     return file + " — не звичайний файл, його не взято";
 }
 
-std::string system_failure(std::string_view name, std::string_view doing, int error) {
-    std::string text = std::string(name) + ": " + std::string(doing) + " не вдалося";
-    if (error == EACCES || error == EPERM) return text + " (немає прав)";
-    return text + " (помилка системи " + std::to_string(error) + ")";
-}
-
 // A refusal for what the file is, or jury's failure for the machine's
 // trouble; the intake is not taken either way.
 void refuse(AnswerIntake& intake, std::string_view name, std::string_view doing, int error) {
-    if (is_machine_failure(error)) {
-        intake.failure = std::string(name) + ": " + std::string(doing) + " не вдалося: " + system_reason(error);
-    } else {
-        intake.refusal = system_failure(name, doing, error);
-    }
+    const std::string failed = std::string(name) + ": " + std::string(doing) + " не вдалося";
+    if (is_machine_failure(error)) intake.failure = failed + ": " + system_reason(error);
+    else intake.refusal = failed + " (" + system_reason(error) + ")";
 }
 
 constexpr size_t block_size = 64 * 1024;
@@ -141,7 +133,7 @@ std::vector<std::string> saved_form_notes(std::string_view file_name, const Save
                                           RepairPlan plan) {
     const std::string name(file_name);
     std::vector<std::string> notes;
-    if (form.form == TextForm::utf16_le || form.form == TextForm::utf16_be) {
+    if (is_utf16(form.form)) {
         std::string note = name + " збережено в " + utf16_name(form);
         if (plan.from_utf16) {
             note += ": перевірено копію, де кожен символ (усі вони ASCII) став одним байтом";
@@ -162,8 +154,7 @@ std::vector<std::string> saved_form_notes(std::string_view file_name, const Save
                                       : name + " починається з BOM (байти EF BB BF), які програма перевірки читає як "
                                                "перші символи (див. --repair bom)");
     }
-    const bool byte_text = (form.form != TextForm::utf16_le && form.form != TextForm::utf16_be) || plan.from_utf16;
-    if (byte_text && form.lone_line_feed) {
+    if (judged_as_bytes(form, plan) && form.lone_line_feed) {
         notes.push_back(plan.to_crlf ? "рядки " + name + " закінчувалися самим LF: перевірено копію з кінцями CR LF"
                                      : "рядки " + name +
                                            " закінчуються самим LF, а програма перевірки чекає CR LF (див. --line-ends crlf)");

@@ -100,15 +100,15 @@ int judge_room(const JudgeOptions& options, const RoomJudging& how) {
 
         // Every file's bytes are made before the table, so that a workbook
         // that cannot be made leaves no table and no file.
-        std::vector<std::string> bytes(outputs.size());
-        for (size_t k = 0; k < outputs.size(); ++k) {
-            const auto& [option, file] = outputs[k];
+        std::vector<MadeOutput> made;
+        for (const auto& [option, file] : outputs) {
             if (!file) continue;
+            MadeOutput& output = made.emplace_back(MadeOutput{option, *file, {}});
             if (option == "--xlsx") {
                 const auto write = [&](const fs::path& workbook, std::string& why) {
                     return write_room_xlsx(workbook, options.task, results, why);
                 };
-                if (std::optional<std::string> failure = workbook_bytes(write, *file, bytes[k])) {
+                if (std::optional<std::string> failure = workbook_bytes(write, *file, output.bytes)) {
                     say_error(*failure + "; таблиці немає");
                     return exit_cannot_work;
                 }
@@ -117,23 +117,15 @@ int judge_room(const JudgeOptions& options, const RoomJudging& how) {
             std::ostringstream text;
             if (option == "--csv") write_csv(text, results);
             else write_json(text, results);
-            bytes[k] = std::move(text).str();
+            output.bytes = std::move(text).str();
         }
         watch.finish_if_interrupted();
 
         write_table(std::cout, results);
         std::cout.flush();
-        int exit_code = exit_all_well;
-        for (size_t k = 0; k < outputs.size(); ++k) {
-            if (!outputs[k].path) continue;
-            OutputWrite written = write_output_file(*outputs[k].path, bytes[k], [&] { return watch.interrupted(); });
-            if (!written.failure.empty()) {
-                say_error(written.failure);
-                exit_code = exit_cannot_work;
-            }
-        }
+        const bool written = write_made_outputs(made, [&] { return watch.interrupted(); }, say_error);
         watch.finish_if_interrupted();
-        if (exit_code != exit_all_well) return exit_code;
+        if (!written) return exit_cannot_work;
     }
     bool every_total = std::all_of(results.rows.begin(), results.rows.end(),
                                    [](const ContestantResult& row) { return row.total.has_value(); });

@@ -300,9 +300,7 @@ ContestantResult judge_contestant(const Judging& judging, const fs::path& folder
             return result;
         }
         result.notes.insert(result.notes.end(), intake.notes.begin(), intake.notes.end());
-        const bool byte_text = (intake.form.form != TextForm::utf16_le && intake.form.form != TextForm::utf16_be) ||
-                               intake.repair.from_utf16;
-        if (judging.task == Task::abc && byte_text) {
+        if (judging.task == Task::abc && judged_as_bytes(intake.form, intake.repair)) {
             if (std::string note = letters_note(intake.judged_start); !note.empty()) result.notes.push_back(note);
         }
         if (judging.task != Task::abc) {

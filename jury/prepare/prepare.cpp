@@ -16,6 +16,7 @@
 #include <optional>
 
 #include "check.h"
+#include "comma_list.h"
 #include "commands.h"
 #include "interruption.h"
 #include "judging_programs.h"
@@ -52,13 +53,7 @@ constexpr PointsRange details_points{0, 255, "0..255", "details_checker пока
 // test. failure says what is wrong with the list.
 std::optional<std::vector<int32_t>> points_of_tests(const std::string& list, size_t test_count,
                                                     const PointsRange& range, std::string& failure) {
-    std::vector<std::string> items;
-    for (size_t start = 0;;) {
-        const size_t comma = list.find(',', start);
-        items.push_back(list.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
-        if (comma == std::string::npos) break;
-        start = comma + 1;
-    }
+    const std::vector<std::string> items = comma_separated(list);
     if (items.size() != 1 && items.size() != test_count) {
         failure = "--points містить " + std::to_string(items.size()) + " чисел, а тестів " + std::to_string(test_count) +
                   ": потрібне одне число для всіх тестів або по одному на кожен тест";

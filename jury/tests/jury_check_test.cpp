@@ -396,6 +396,16 @@ TEST(JuryCheck, SomethingElseInAFilesPlace) {
     EXPECT_NE(run.standard_output.find("SQROOT.DAT: не вдається прочитати: замкнене коло символьних посилань\n"),
               std::string::npos)
         << run.standard_output;
+
+    // The folder lists the name, so a name that leads nowhere is a symlink
+    // to nothing.
+    fs::remove(folder + "/SQROOT.DAT");
+    fs::create_symlink("nowhere", folder + "/SQROOT.DAT");
+    run = run_program(JURY_PATH, {"check"}, folder);
+    EXPECT_EQ(run.exit_code, 2);
+    EXPECT_NE(run.standard_output.find("SQROOT.DAT: не вдається прочитати: файлу немає (висяче посилання)\n"),
+              std::string::npos)
+        << run.standard_output;
 }
 
 TEST(JuryCheck, ProblemsComeInTheOrderOfTheFile) {

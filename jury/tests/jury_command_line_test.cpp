@@ -57,6 +57,8 @@ TEST(CommandLine, AUsageErrorNamesItsOptionAndTheCommandsOwnHelp) {
          "параметр --time-limit: «0» не є додатним числом (довідка: jury contest --help)"},
         {{"judge", "sqroot", ".", ".", "--line-ends", "x"},
          "параметр --line-ends: невідомий спосіб «x»: має бути as-is, crlf (довідка: jury judge --help)"},
+        {{"judge", "sqroot", ".", ".", "--repair", "bom,,crlf"},
+         "--repair «bom,,crlf»: має бути список через кому з bom, utf16, crlf (довідка: jury judge --help)"},
         {{"run", "sqroot", ".", ".", "--memory-limit", "0"},
          "--memory-limit «0»: має бути ціле число МіБ від 1 до 65536 (довідка: jury run --help)"},
         {{"contest"}, "бракує аргументу ТЕКА_ЗМАГАННЯ (довідка: jury contest --help)"},

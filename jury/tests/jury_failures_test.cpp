@@ -102,15 +102,19 @@ TEST(OutputFile, AFileOfAnotherUserInAStickyFolderEndsWithTwoAndStaysAsItWas) {
     ASSERT_EQ(chown((sticky + "/r.csv").c_str(), 2, 2), 0);  // bin's file
     const std::string temporary = folder_of(work, "tmp");
     fs::permissions(temporary, fs::perms(01777));
+    const std::string open_to_all = folder_of(work, "open");
+    fs::permissions(open_to_all, fs::perms(0777));
 
     JuryRun run = run_program("/usr/bin/setpriv",
                               {"--reuid=65534", "--regid=65534", "--clear-groups", "--", own_jury, "judge", "abc", work,
-                               contestant, "--csv", sticky + "/r.csv"},
+                               contestant, "--csv", sticky + "/r.csv", "--json", open_to_all + "/r.json"},
                               work, {"TMPDIR=" + temporary});
     EXPECT_EQ(run.exit_code, 2) << run.standard_error;
     EXPECT_NE(run.standard_error.find("не вдалося записати " + sticky + "/r.csv: немає прав"), std::string::npos)
         << run.standard_error;
     EXPECT_EQ(read_file(sticky, "r.csv"), "STALE\n");
+    // The files after the one that failed are written all the same.
+    EXPECT_NE(read_file(open_to_all, "r.json").find("\"contestant\""), std::string::npos);
     EXPECT_EQ(entries_in(sticky), 1) << "the temporary file was left";
     EXPECT_EQ(entries_in(temporary), 0);
     fs::remove_all(work);
