@@ -294,6 +294,20 @@ int run_time_error_of(const ProgramEnd& end) {
     return end.exit_code;
 }
 
+int reported_run_time_error(int exit_code, std::string_view report) {
+    if (exit_code <= 0 || exit_code >= 255) return 0;
+    const std::string line = "Runtime error " + std::to_string(exit_code) + " ";
+    return report.find(line) != std::string_view::npos ? exit_code : 0;
+}
+
+std::string run_time_error_text(int number) {
+    std::string text = "помилка виконання " + std::to_string(number);
+    if (const RunTimeErrorMeaning* meaning = find_run_time_error_meaning(number)) {
+        text += " (" + std::string(meaning->meaning) + ")";
+    }
+    return text;
+}
+
 std::string describe_end(const ProgramEnd& end) {
     switch (end.kind) {
         case ProgramEnd::Kind::not_started:
@@ -308,12 +322,6 @@ std::string describe_end(const ProgramEnd& end) {
         case ProgramEnd::Kind::exited:
             break;
     }
-    if (int number = run_time_error_of(end); number != 0) {
-        std::string text = "помилка виконання " + std::to_string(number);
-        if (const RunTimeErrorMeaning* meaning = find_run_time_error_meaning(number)) {
-            text += " (" + std::string(meaning->meaning) + ")";
-        }
-        return text;
-    }
+    if (int number = run_time_error_of(end); number != 0) return run_time_error_text(number);
     return "програма завершилася з кодом " + std::to_string(end.exit_code);
 }

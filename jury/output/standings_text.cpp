@@ -85,6 +85,9 @@ void write_standings_csv(std::ostream& out, const ContestResults& results) {
             header.push_back(task_name(task) + " " + std::to_string(test));
         }
     }
+    if (results.programs_run) {
+        for (const ContestTask& task : results.tasks) header.push_back(task_name(task) + " standard error");
+    }
     const auto write_record = [&](const std::vector<std::string>& fields) {
         for (size_t k = 0; k < fields.size(); ++k) out << (k > 0 ? "," : "") << csv_field(fields[k]);
         out << "\r\n";
@@ -98,6 +101,11 @@ void write_standings_csv(std::ostream& out, const ContestResults& results) {
             const ContestantResult& task = standing.tasks[t];
             for (size_t test = 0; test < results.tasks[t].test_points.size(); ++test) {
                 fields.push_back(test < task.tests.size() ? number_cell(task.tests[test]) : "");
+            }
+        }
+        if (results.programs_run) {
+            for (const ContestantResult& task : standing.tasks) {
+                fields.push_back(task.run ? standard_error_start(task.run->standard_error) : "");
             }
         }
         write_record(fields);

@@ -14,7 +14,8 @@
 void write_standings_table(std::ostream& out, const ContestResults& results);
 
 // RFC 4180: place,contestant, each task's name, sum, then one column per test
-// of each task ("sqroot 1" ...), CR LF line ends. A remark, when there is one,
+// of each task ("sqroot 1" ...), with programs run the start of each task's
+// standard error ("sqroot standard error" ...), CR LF line ends. A remark, when there is one,
 // is a last record of its own with the remark in its first field.
 void write_standings_csv(std::ostream& out, const ContestResults& results);
 

@@ -594,7 +594,7 @@ TEST_F(JuryRunPrograms, WithoutBubblewrapNothingRunsUnlessAskedAndEveryFormSaysS
         << unsandboxed.standard_output;
     const std::string csv = read_file(folder_, "results.csv");
     EXPECT_TRUE(csv.starts_with("contestant,test 1,test 2,test 3,test 4,test 5,total,notes,program,verdict,cpu s,"
-                                "wall s,memory MiB,sandbox,compile log\r\n"))
+                                "wall s,memory MiB,sandbox,compile log,standard error\r\n"))
         << csv;
     EXPECT_NE(csv.find(",none,"), std::string::npos) << csv;
     json rows = json::parse(read_file(folder_, "results.json"));
