@@ -43,6 +43,14 @@ int run_prepare(const PrepareOptions& options);
 
 enum class LineEnds { as_is, crlf };
 
+// The line ends judged when the jury asks for none: the answer a
+// contestant's program wrote has its lone LF made CR LF, as the contestants'
+// own systems (DOS, Windows) end a line, while a file handed in is judged as
+// it was saved.
+inline LineEnds default_line_ends(bool program_answers) {
+    return program_answers ? LineEnds::crlf : LineEnds::as_is;
+}
+
 // The largest --max-size: an answer taken is copied in blocks into its
 // scratch folder (and once more when it is repaired); an answer of these
 // tasks is a few kilobytes.
@@ -65,7 +73,7 @@ int run_judge(const JudgeOptions& options);
 
 struct ContestOptions {
     std::filesystem::path contest_folder;
-    LineEnds line_ends = LineEnds::as_is;
+    std::optional<LineEnds> line_ends;  // none: default_line_ends of what is judged
     double time_limit_seconds = 10;
     unsigned jobs = 0;  // 0: the number of cores; one pool for every run of every task
     std::uintmax_t max_size = 64u << 20;
@@ -81,7 +89,7 @@ int run_contest(const ContestOptions& options);
 // jury run: each contestant's program compiled and run in the sandbox, its
 // answer file then judged as jury judge judges one handed in.
 struct RunOptions {
-    JudgeOptions judging;                    // task, folders, --line-ends, --max-size, --jobs, --csv, --json
+    JudgeOptions judging;                    // task, folders, --line-ends (crlf unless as-is), --max-size, --jobs, --csv, --json
     double cpu_limit_seconds = 5;
     std::optional<double> wall_limit_seconds;  // none: 2 × the CPU limit + 1 s
     std::uint64_t memory_limit_mib = 256;

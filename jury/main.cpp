@@ -457,7 +457,9 @@ int main(int argc, char** argv) {
         "українською абеткою. Невідома сума задачі — «?», такий учасник без місця,\n"
         "таблиця попередня і код завершення 1.");
     contest->add_option("ТЕКА_ЗМАГАННЯ", contest_folder, "тека змагання")->required()->type_name("");
-    contest->add_option("--line-ends", contest_line_ends, "as-is (типово): як надіслано; crlf: самотній LF копії стає CR LF")
+    contest->add_option("--line-ends", contest_line_ends,
+                        "as-is: як надіслано чи записано; crlf: самотній LF копії стає CR LF (типово: as-is для "
+                        "файлів відповідей, crlf для програм, submissions = \"programs\")")
         ->type_name("СПОСІБ")
         ->check(one_of(line_end_names, "ий спосіб"));
     add_checker_run_options(contest, contest_options, "скільки перевірок водночас у всіх задачах");
@@ -510,7 +512,9 @@ int main(int argc, char** argv) {
                   "не перевіряти еталон задачі перед запуском (як у jury judge)");
     bool without_sandbox = false;
     run->add_flag("--no-sandbox", without_sandbox, "запускати програми без пісочниці (лише довіреним програмам)");
-    run->add_option("--line-ends", run_line_ends, "as-is (типово): як записано; crlf: самотній LF копії стає CR LF")
+    run->add_option("--line-ends", run_line_ends,
+                    "crlf (типово): самотній LF відповіді програми стає CR LF, як у DOS і Windows, з приміткою; "
+                    "as-is: перевірити байти, як їх записала програма")
         ->type_name("СПОСІБ")
         ->check(one_of(line_end_names, "ий спосіб"));
     add_checker_run_options(run, run_options.judging, "скільки учасників водночас");
@@ -566,7 +570,8 @@ int main(int argc, char** argv) {
         if (*run) {
             JudgeOptions& judging = run_options.judging;
             judging.task = task_names.at(run_task);
-            if (!run_line_ends.empty() && line_end_names.at(run_line_ends) == LineEnds::crlf) judging.repair.crlf = true;
+            const LineEnds run_ends = run_line_ends.empty() ? default_line_ends(true) : line_end_names.at(run_line_ends);
+            judging.repair.crlf = run_ends == LineEnds::crlf;
             judging.skip_reference_check = run_skip_reference_check;
             judging.reference_folder = run_reference_folder;
             judging.contestant_folders.assign(run_contestant_folders.begin(), run_contestant_folders.end());

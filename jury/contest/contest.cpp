@@ -193,7 +193,7 @@ int judge_contest(const ContestOptions& options, InterruptionWatch& watch) {
 
     // 2. Every contestant in every task, in one pool.
     JudgeOptions limits;
-    limits.repair.crlf = options.line_ends == LineEnds::crlf;
+    limits.repair.crlf = options.line_ends.value_or(default_line_ends(settings->programs)) == LineEnds::crlf;
     limits.time_limit_seconds = options.time_limit_seconds;
     limits.max_size = options.max_size;
     ToolFailure tool_failure;
