@@ -19,8 +19,10 @@
 #include "answer_intake.h"
 #include "commands.h"
 #include "contestant_program.h"
+#include "file_name_hints.h"
 #include "judging.h"
 #include "output_file.h"
+#include "program_image.h"
 #include "program_runs.h"
 #include "room_judging.h"
 #include "sandbox.h"
@@ -42,6 +44,8 @@ constexpr std::uint64_t compile_memory = std::uint64_t{1} << 30;
 constexpr std::uint64_t compile_output = 64 * mebibyte;
 // A source or a program handed in larger than this is not taken.
 constexpr std::uintmax_t largest_program = 64 * mebibyte;
+// Of a source, as much as is looked through for the file names it opens.
+constexpr std::uintmax_t source_looked_at = mebibyte;
 
 std::string_view input_file_of(Task task) {
     switch (task) {
@@ -56,6 +60,20 @@ std::string seconds_text(double seconds) {
     char text[32];
     std::snprintf(text, sizeof text, "%.2f", seconds);
     return text;
+}
+
+std::string mebibytes_text(double mebibytes) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.1f", mebibytes);
+    return text;
+}
+
+// What a signal that ended a program usually means in a contestant's
+// program, for the row's note.
+std::string signal_meaning(int signal_number) {
+    if (signal_number == SIGSEGV) return " (часто це переповнення стека чи вихід за межі масиву)";
+    if (signal_number == SIGFPE) return " (ділення на нуль)";
+    return "";
 }
 
 std::chrono::milliseconds milliseconds_of(double seconds) {
@@ -133,7 +151,7 @@ public:
         if (!fs::exists(folder_, error)) return ended("no program", "немає теки учасника");
         if (!fs::is_directory(folder_, error)) return ended("no program", "шлях учасника не є текою");
         if (search.found.empty()) {
-            return ended("no program", "немає програми (" + task + ".cpp, .cc, .cxx, .c, .pas, .py або виконуваного файлу " +
+            return ended("no program", "немає програми (" + task + ".cpp, .cc, .cxx, .c, .pas, .pp, .dpr, .lpr, .py або виконуваного файлу " +
                                            task + ")");
         }
         if (search.found.size() > 1) {
@@ -222,6 +240,7 @@ private:
             !copied(folder_, record_.program, largest_program, compile_folder.path() / record_.program, 0644, "not taken")) {
             return false;
         }
+        keep_source(compile_folder.path() / record_.program);
         ProcessLimits limits;
         limits.cpu_seconds = compile_seconds;
         limits.address_space_bytes = compile_memory;
@@ -258,8 +277,44 @@ private:
         return true;
     }
 
+    // The start of the source as taken (a regular file jury wrote), for the
+    // names it opens; nothing when it cannot be read.
+    void keep_source(const fs::path& copy) {
+        std::ifstream file(copy, std::ios::binary);
+        source_.resize(source_looked_at);
+        file.read(source_.data(), static_cast<std::streamsize>(source_.size()));
+        source_.resize(static_cast<size_t>(std::max<std::streamsize>(file.gcount(), 0)));
+    }
+
+    // A run that went wrong: the row's verdict and note, with the note on
+    // the files the program went looking for when the run can tell them.
+    ContestantResult ended_looking(const std::string& verdict, const std::string& note) {
+        ended(verdict, note);
+        std::vector<std::string_view> task_files;
+        if (!runs_.input_name.empty()) task_files.push_back(runs_.input_name);
+        task_files.push_back(judging_.files.answer_file);
+        std::string hint = unknown_files_note(unknown_file_names(source_, record_.standard_error, task_files), task_files);
+        if (!hint.empty()) result_.notes.push_back(hint);
+        result_.run = record_;
+        return result_;
+    }
+
+    // A program whose loaded segments alone (its static arrays above all)
+    // are past the memory limit: it could never start within it.
+    bool too_big_to_load(Language language, const fs::path& program) {
+        if (language == Language::python) return false;
+        std::optional<std::uint64_t> image = loaded_image_bytes(program);
+        const std::uint64_t limit = runs_.limits.memory_mib * mebibyte;
+        if (!image || *image <= limit) return false;
+        ended("memory limit", "перевищено ліміт пам'яті: сама програма (код і статичні масиви) займає " +
+                                  mebibytes_text(static_cast<double>(*image) / mebibyte) + " МіБ із " +
+                                  std::to_string(runs_.limits.memory_mib) + " МіБ, її не запущено");
+        return true;
+    }
+
     ContestantResult ran(Language language, const fs::path& run_folder, const std::string& name) {
         const RunLimits& options = runs_.limits;
+        if (too_big_to_load(language, run_folder / name)) return result_;
         ProcessLimits limits;
         limits.cpu_seconds = options.cpu_seconds;
         limits.address_space_bytes = options.memory_mib * mebibyte + address_space_headroom;
@@ -305,9 +360,7 @@ private:
         }
 
         if (*record_.memory_mib > static_cast<double>(options.memory_mib)) {
-            char text[64];
-            std::snprintf(text, sizeof text, "%.1f", *record_.memory_mib);
-            return ended("memory limit", "перевищено ліміт пам'яті: " + std::string(text) + " МіБ із " +
+            return ended("memory limit", "перевищено ліміт пам'яті: " + mebibytes_text(*record_.memory_mib) + " МіБ із " +
                                              std::to_string(options.memory_mib) + " МіБ");
         }
         if (limited.cpu_seconds > options.cpu_seconds || signal_number == SIGXCPU) {
@@ -330,12 +383,20 @@ private:
             return ended("output limit", "перевищено ліміт розміру файлу: " + std::to_string(options.output_mib) +
                                              " МіБ");
         }
-        if (signal_number != 0) return ended("run-time error", "помилка виконання: сигнал " + record_.signal);
+        if (signal_number != 0) {
+            return ended_looking("run-time error",
+                                 "помилка виконання: сигнал " + record_.signal + signal_meaning(signal_number));
+        }
         if (limited.exit_code != 0) {
-            return ended("run-time error", "помилка виконання: код завершення " + std::to_string(limited.exit_code));
+            // Free Pascal's run-time library reports its error on standard
+            // error and ends with its number.
+            if (int number = reported_run_time_error(limited.exit_code, record_.standard_error); number != 0) {
+                return ended_looking("run-time error", run_time_error_text(number));
+            }
+            return ended_looking("run-time error", "помилка виконання: код завершення " + std::to_string(limited.exit_code));
         }
         if (!answer_there) {
-            return ended("no answer", "програма не записала файлу " + std::string(judging_.files.answer_file));
+            return ended_looking("no answer", "програма не записала файлу " + std::string(judging_.files.answer_file));
         }
 
         ContestantResult judged = judge_contestant(judging_, run_folder);
@@ -350,6 +411,7 @@ private:
     const fs::path& folder_;
     ContestantResult result_;
     ProgramRunRecord record_;
+    std::string source_;  // its start, when it was compiled from one
 };
 
 }  // namespace
