@@ -73,6 +73,7 @@ std::string standard_error_start(std::string_view text) {
         at = end + 1;
         if (last) break;
     }
+    while (shown.ends_with('\n')) shown.pop_back();
     // A cut inside a line already ends in "…".
     if (at < text.size() && !shown.ends_with("…")) shown += "\n…";
     return shown;

@@ -577,6 +577,115 @@ TEST_F(JuryRunPrograms, AContestOfProgramsRunsThemUnderEachTasksLimits) {
     EXPECT_NE(read_file(folder_, "contest.html").find("id=\"no-sandbox\""), std::string::npos);
 }
 
+// The programs of tests/habits, written as contestants write them on their
+// own DOS and Windows machines, each in a folder named for its habit.
+class ContestantsHabits : public JuryRunPrograms {
+protected:
+    void add_habit(const std::string& name) {
+        fs::create_directories(contestant_folder(name));
+        fs::copy(fs::path(JURY_HABITS_DIR) / name, contestant_folder(name), fs::copy_options::recursive);
+    }
+
+    // Each of them judged by one jury run, with the default line ends.
+    void expect_full_points(const std::vector<std::string>& names) {
+        for (const std::string& name : names) add_habit(name);
+        RoomRun result = run_room(names, {"--cpu-limit", "5"});
+        ASSERT_EQ(result.run.exit_code, 0) << result.run.standard_error;
+        for (const std::string& name : names) {
+            SCOPED_TRACE(name);
+            const json& row = result.rows.at(name);
+            EXPECT_EQ(row["total"], full_points) << row.dump(2);
+            EXPECT_EQ(row["run"]["verdict"], "judged");
+        }
+    }
+};
+
+const std::string lone_lf_note = "рядки SQROOT.SOL закінчувалися самим LF: перевірено копію з кінцями CR LF";
+
+TEST_F(ContestantsHabits, ADelphiProjectAndAConsoleProgramWithReadkeyGetFullPoints) {
+    SKIP_WITHOUT_SANDBOX();
+    expect_full_points({"delphi_project", "pascal_crt"});
+}
+
+// These open their files in another case, need a stack past the system's
+// 8 MiB or wait for a key on standard input: the sandbox's names in any
+// case, its stack as large as the memory limit and its standard input of
+// one empty line. DISABLED_ until that sandbox is there.
+TEST_F(ContestantsHabits, DISABLED_NamesInAnyCaseDeepRecursionAndKeyWaitsGetFullPoints) {
+    SKIP_WITHOUT_SANDBOX();
+    expect_full_points({"pascal_lower", "pascal_capitalised", "pascal_stack", "c_key_wait", "cpp_pause", "python_input"});
+}
+
+// What is written with LF alone is judged with CR LF by default and says
+// so; --line-ends as-is judges the very bytes; an answer written with CR LF
+// (and one where some lines are) has no note, or is made CR LF throughout.
+TEST_F(ContestantsHabits, AProgramsLoneLineFeedsAreMadeCrLfUnlessAsIsIsAsked) {
+    SKIP_WITHOUT_SANDBOX();
+    add_habit("delphi_project");
+    add({"crlf_itself", "sqroot.py", right_python});
+    add({"mixed", "sqroot.py",
+         "open('SQROOT.SOL', 'w', newline='').write('1.414\\n255.9980468\\r\\n1.73205\\n0.00\\r\\n128.\\n')\n"});
+    const std::vector<std::string> names = {"delphi_project", "crlf_itself", "mixed"};
+    RoomRun converted = run_room(names, {});
+    ASSERT_EQ(converted.run.exit_code, 0) << converted.run.standard_error;
+    EXPECT_EQ(converted.rows.at("delphi_project")["notes"], json::array({lone_lf_note}));
+    EXPECT_EQ(converted.rows.at("crlf_itself")["notes"], json::array());
+    EXPECT_EQ(converted.rows.at("mixed")["notes"], json::array({lone_lf_note}));
+    for (const std::string& name : names) EXPECT_EQ(converted.rows.at(name)["total"], full_points) << name;
+
+    RoomRun as_written = run_room(names, {"--line-ends", "as-is"});
+    ASSERT_EQ(as_written.run.exit_code, 0) << as_written.run.standard_error;
+    EXPECT_LT(as_written.rows.at("delphi_project")["total"].get<int>(), full_points);
+    const std::string note = as_written.rows.at("delphi_project")["notes"][0];
+    EXPECT_TRUE(note.starts_with("рядки SQROOT.SOL закінчуються самим LF")) << note;
+    EXPECT_EQ(as_written.rows.at("crlf_itself")["total"], full_points);
+    EXPECT_LT(as_written.rows.at("mixed")["total"].get<int>(), full_points);
+}
+
+// How a program ended, in words: Free Pascal's run-time error by its
+// meaning with the file the program went looking for, a crash's usual
+// cause, a static array past the memory limit; the start of its standard
+// error in every form.
+TEST_F(ContestantsHabits, RunTimeErrorsAreToldInWordsWithTheFileSought) {
+    SKIP_WITHOUT_SANDBOX();
+    add_habit("pascal_wrong_name");
+    add_habit("c_huge_array");
+    add({"divides_by_zero", "sqroot.c", "int main(void) { volatile int zero = 0; return 100 / zero; }\n"});
+    add({"python_wrong_name", "sqroot.py", "open('input.txt').read()\n"});
+    add({"too_deep", "sqroot.c", "int down(int n) { volatile char frame[4096]; frame[0] = n; return n == 0 ? 0 : down(n - 1) + frame[0]; }\n"
+                                 "int main(void) { return down(1 << 30); }\n"});
+    const std::vector<std::string> names = {"pascal_wrong_name", "c_huge_array", "divides_by_zero", "python_wrong_name",
+                                            "too_deep"};
+    std::vector<std::string> arguments = {"run", "sqroot", folder_ + "/reference"};
+    for (const std::string& name : names) arguments.push_back(contestant_folder(name));
+    arguments.insert(arguments.end(), {"--cpu-limit", "5", "--memory-limit", "64", "--json", folder_ + "/results.json",
+                                       "--csv", folder_ + "/results.csv"});
+    JuryRun run = run_program(jury, arguments, folder_);
+    ASSERT_EQ(run.exit_code, 0) << run.standard_error;
+    std::map<std::string, json> rows;
+    for (const json& row : json::parse(read_file(folder_, "results.json"))) rows[row["contestant"]] = row;
+
+    EXPECT_EQ(rows.at("pascal_wrong_name")["notes"],
+              json::array({"помилка виконання 2 (файл не знайдено)",
+                           "програма звертається до файлів «sqroot.in», «sqroot.out», а файли задачі — SQROOT.DAT і "
+                           "SQROOT.SOL"}));
+    const std::string said = rows.at("pascal_wrong_name")["run"]["standard_error_start"];
+    EXPECT_TRUE(said.starts_with("Runtime error 2 at $")) << said;
+    EXPECT_NE(read_file(folder_, "results.csv").find("\"Runtime error 2 at $"), std::string::npos);
+
+    EXPECT_EQ(rows.at("c_huge_array")["run"]["verdict"], "memory limit");
+    const std::string huge = rows.at("c_huge_array")["notes"][0];
+    EXPECT_TRUE(huge.starts_with("перевищено ліміт пам'яті: сама програма (код і статичні масиви) займає 512.")) << huge;
+    EXPECT_NE(huge.find("із 64 МіБ, її не запущено"), std::string::npos) << huge;
+
+    EXPECT_EQ(rows.at("divides_by_zero")["notes"], json::array({"помилка виконання: сигнал SIGFPE (ділення на нуль)"}));
+    EXPECT_EQ(rows.at("python_wrong_name")["notes"][1],
+              "програма звертається до файлу «input.txt», а файли задачі — SQROOT.DAT і SQROOT.SOL");
+    EXPECT_EQ(rows.at("too_deep")["notes"][0],
+              "помилка виконання: сигнал SIGSEGV (часто це переповнення стека чи вихід за межі масиву)");
+    for (const std::string& name : names) EXPECT_EQ(rows.at(name)["total"], 0) << name;
+}
+
 TEST_F(JuryRunPrograms, WithoutBubblewrapNothingRunsUnlessAskedAndEveryFormSaysSo) {
     add({"right", "sqroot.py", right_python});
     // jury finds its checkers beside itself; PATH holds no bwrap.
