@@ -36,6 +36,8 @@ const std::string sqroot_data = "5\r\n2\r\n3\r\n65535\r\n7\r\n3\r\n5\r\n0\r\n2\r
 const std::string sqroot_reference =
     "5\r\n10\r\n1.414\r\n20\r\n255.9980468\r\n30\r\n1.73205\r\n15\r\n0.00\r\n25\r\n128.\r\n";
 constexpr int full_points = 100;
+// An answer written with LF alone, as judged by default.
+const std::string lone_lf_note = "рядки SQROOT.SOL закінчувалися самим LF: перевірено копію з кінцями CR LF";
 
 const std::string right_c = R"(#include <stdio.h>
 #include <math.h>
@@ -541,15 +543,27 @@ TEST_F(JuryRunPrograms, AContestOfProgramsRunsThemUnderEachTasksLimits) {
     write_file(contest + "/room/right", "SQROOT.SOL", "handed in\r\n");
     fs::create_directories(contest + "/room/loops");
     write_file(contest + "/room/loops", "sqroot.c", "int main(void) { volatile unsigned long x = 0; for (;;) ++x; }\n");
+    // print's LF line ends, made CR LF as for jury run.
+    fs::create_directories(contest + "/room/prints");
+    write_file(contest + "/room/prints", "sqroot.py",
+               "out = open('SQROOT.SOL', 'w')\nfor root in ['1.414', '255.9980468', '1.73205', '0.00', '128.']:\n"
+               "    print(root, file=out)\n");
+    fs::create_directories(contest + "/room/stops");
+    write_file(contest + "/room/stops", "sqroot.py", "raise SystemExit('<b>no</b> answer\\x1b[2J')\n");
 
     JuryRun run = run_program(jury, {"contest", contest, "--skip-reference-check", "--json", folder_ + "/contest.json",
-                                     "--html", folder_ + "/runs.html"},
+                                     "--html", folder_ + "/runs.html", "--csv", folder_ + "/contest.csv"},
                               folder_);
     ASSERT_EQ(run.exit_code, 0) << run.standard_error;
-    // The protocols tell each run.
+    // The protocols tell each run, and what a program said on standard
+    // error, escaped.
     const std::string page = read_file(folder_, "runs.html");
     EXPECT_NE(page.find("<p class=run><code>sqroot.py</code> (Python): відповідь перевірено; ЦП "), std::string::npos);
     EXPECT_NE(page.find("<p class=run><code>sqroot.c</code> (C): перевищено ліміт часу; ЦП "), std::string::npos);
+    EXPECT_NE(page.find("<pre class=stderr>&lt;b&gt;no&lt;/b&gt; answer\\x1b[2J</pre>"), std::string::npos) << page;
+    const std::string csv = read_file(folder_, "contest.csv");
+    EXPECT_NE(csv.find(",sqroot standard error\r\n"), std::string::npos) << csv;
+    EXPECT_NE(csv.find(",<b>no</b> answer\\x1b[2J\r\n"), std::string::npos) << csv;
     json standings = json::parse(read_file(folder_, "contest.json"));
     EXPECT_EQ(standings["submissions"], "programs");
     EXPECT_EQ(standings["sandbox"], "bubblewrap");
@@ -559,6 +573,8 @@ TEST_F(JuryRunPrograms, AContestOfProgramsRunsThemUnderEachTasksLimits) {
     EXPECT_EQ(tasks["right"]["run"]["verdict"], "judged");
     ASSERT_EQ(tasks["right"]["notes"].size(), 1u);
     EXPECT_TRUE(tasks["right"]["notes"][0].get<std::string>().starts_with("SQROOT.SOL поруч із програмою не взято"));
+    EXPECT_EQ(tasks["prints"]["total"], full_points);
+    EXPECT_EQ(tasks["prints"]["notes"], json::array({lone_lf_note}));
     EXPECT_EQ(tasks["loops"]["run"]["verdict"], "time limit");
     EXPECT_LT(tasks["loops"]["run"]["cpu_seconds"].get<double>(), 2.5) << "the task's own CPU limit of 1 s";
 
@@ -599,8 +615,6 @@ protected:
         }
     }
 };
-
-const std::string lone_lf_note = "рядки SQROOT.SOL закінчувалися самим LF: перевірено копію з кінцями CR LF";
 
 TEST_F(ContestantsHabits, ADelphiProjectAndAConsoleProgramWithReadkeyGetFullPoints) {
     SKIP_WITHOUT_SANDBOX();
