@@ -666,10 +666,9 @@ TEST_F(ContestantsHabits, RunTimeErrorsAreToldInWordsWithTheFileSought) {
     add_habit("c_huge_array");
     add({"divides_by_zero", "sqroot.c", "int main(void) { volatile int zero = 0; return 100 / zero; }\n"});
     add({"python_wrong_name", "sqroot.py", "open('input.txt').read()\n"});
-    add({"too_deep", "sqroot.c", "int down(int n) { volatile char frame[4096]; frame[0] = n; return n == 0 ? 0 : down(n - 1) + frame[0]; }\n"
-                                 "int main(void) { return down(1 << 30); }\n"});
+    add({"writes_nowhere", "sqroot.c", "int main(void) { volatile int* nowhere = 0; *nowhere = 1; return 0; }\n"});
     const std::vector<std::string> names = {"pascal_wrong_name", "c_huge_array", "divides_by_zero", "python_wrong_name",
-                                            "too_deep"};
+                                            "writes_nowhere"};
     std::vector<std::string> arguments = {"run", "sqroot", folder_ + "/reference"};
     for (const std::string& name : names) arguments.push_back(contestant_folder(name));
     arguments.insert(arguments.end(), {"--cpu-limit", "5", "--memory-limit", "64", "--json", folder_ + "/results.json",
@@ -695,7 +694,7 @@ TEST_F(ContestantsHabits, RunTimeErrorsAreToldInWordsWithTheFileSought) {
     EXPECT_EQ(rows.at("divides_by_zero")["notes"], json::array({"помилка виконання: сигнал SIGFPE (ділення на нуль)"}));
     EXPECT_EQ(rows.at("python_wrong_name")["notes"][1],
               "програма звертається до файлу «input.txt», а файли задачі — SQROOT.DAT і SQROOT.SOL");
-    EXPECT_EQ(rows.at("too_deep")["notes"][0],
+    EXPECT_EQ(rows.at("writes_nowhere")["notes"][0],
               "помилка виконання: сигнал SIGSEGV (часто це переповнення стека чи вихід за межі масиву)");
     for (const std::string& name : names) EXPECT_EQ(rows.at(name)["total"], 0) << name;
 }
