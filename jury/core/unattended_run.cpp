@@ -297,7 +297,21 @@ int run_time_error_of(const ProgramEnd& end) {
 int reported_run_time_error(int exit_code, std::string_view report) {
     if (exit_code <= 0 || exit_code >= 255) return 0;
     const std::string line = "Runtime error " + std::to_string(exit_code) + " ";
-    return report.find(line) != std::string_view::npos ? exit_code : 0;
+    if (report.find(line) != std::string_view::npos) return exit_code;
+    return exit_code == unhandled_exception_error && report.find(unhandled_exception_report) != std::string_view::npos
+               ? exit_code
+               : 0;
+}
+
+std::string unhandled_exception_of(std::string_view report) {
+    const size_t at = report.find(unhandled_exception_report);
+    if (at == std::string_view::npos) return "";
+    const size_t start = report.find('\n', at);
+    if (start == std::string_view::npos) return "";
+    const size_t end = report.find('\n', start + 1);
+    std::string_view line = report.substr(start + 1, end == std::string_view::npos ? end : end - start - 1);
+    if (line.ends_with('\r')) line.remove_suffix(1);
+    return std::string(line.substr(0, 200));
 }
 
 std::string run_time_error_text(int number) {

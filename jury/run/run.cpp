@@ -391,7 +391,11 @@ private:
             // Free Pascal's run-time library reports its error on standard
             // error and ends with its number.
             if (int number = reported_run_time_error(limited.exit_code, record_.standard_error); number != 0) {
-                return ended_looking("run-time error", run_time_error_text(number));
+                std::string note = run_time_error_text(number);
+                if (std::string exception = unhandled_exception_of(record_.standard_error); !exception.empty()) {
+                    note += ": " + exception;
+                }
+                return ended_looking("run-time error", note);
             }
             return ended_looking("run-time error", "помилка виконання: код завершення " + std::to_string(limited.exit_code));
         }

@@ -666,9 +666,11 @@ TEST_F(ContestantsHabits, RunTimeErrorsAreToldInWordsWithTheFileSought) {
     add_habit("c_huge_array");
     add({"divides_by_zero", "sqroot.c", "int main(void) { volatile int zero = 0; return 100 / zero; }\n"});
     add({"python_wrong_name", "sqroot.py", "open('input.txt').read()\n"});
+    add({"pascal_exception", "sqroot.pas",
+         "{$mode objfpc}\nprogram p;\nuses sysutils;\nvar f: text;\nbegin\n  assign(f, 'input.txt'); reset(f);\nend.\n"});
     add({"writes_nowhere", "sqroot.c", "int main(void) { volatile int* nowhere = 0; *nowhere = 1; return 0; }\n"});
     const std::vector<std::string> names = {"pascal_wrong_name", "c_huge_array", "divides_by_zero", "python_wrong_name",
-                                            "writes_nowhere"};
+                                            "writes_nowhere", "pascal_exception"};
     std::vector<std::string> arguments = {"run", "sqroot", folder_ + "/reference"};
     for (const std::string& name : names) arguments.push_back(contestant_folder(name));
     arguments.insert(arguments.end(), {"--cpu-limit", "5", "--memory-limit", "64", "--json", folder_ + "/results.json",
@@ -694,6 +696,9 @@ TEST_F(ContestantsHabits, RunTimeErrorsAreToldInWordsWithTheFileSought) {
     EXPECT_EQ(rows.at("divides_by_zero")["notes"], json::array({"помилка виконання: сигнал SIGFPE (ділення на нуль)"}));
     EXPECT_EQ(rows.at("python_wrong_name")["notes"][1],
               "програма звертається до файлу «input.txt», а файли задачі — SQROOT.DAT і SQROOT.SOL");
+    EXPECT_EQ(rows.at("pascal_exception")["notes"],
+              json::array({"помилка виконання 217 (необроблений виняток): EInOutError: File not found",
+                           "програма звертається до файлу «input.txt», а файли задачі — SQROOT.DAT і SQROOT.SOL"}));
     EXPECT_EQ(rows.at("writes_nowhere")["notes"][0],
               "помилка виконання: сигнал SIGSEGV (часто це переповнення стека чи вихід за межі масиву)");
     for (const std::string& name : names) EXPECT_EQ(rows.at(name)["total"], 0) << name;
