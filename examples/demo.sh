@@ -156,12 +156,23 @@ judge_room abc
 
 # --- jury contest on the example contest ---
 # The whole contest folder at once: the standings on standard output and the
-# standings page in the demo's own folder, where it runs (jury writes
-# nothing into the contest folder).
-echo "== jury contest examples/contest --html standings.html =="
+# standings page in the demo's own folder, where it runs (jury writes nothing
+# into the contest folder). The example's appeals.toml changes one result
+# after judging; the standings as published before it (a copy of the contest
+# without appeals.toml, its JSON kept) are what --compare compares with.
+echo "== jury contest examples/contest --compare published.json --html standings.html =="
 if [ -x "$bin_dir/jury" ]; then
-    (cd "$scratch_dir" && "$bin_dir/jury" contest "$examples_dir/contest" --html standings.html)
-    echo "[jury contest ended with exit code $?]"
+    cp -R "$examples_dir/contest" "$scratch_dir/published_contest"
+    rm "$scratch_dir/published_contest/appeals.toml"
+    (cd "$scratch_dir" && "$bin_dir/jury" contest published_contest --json published.json >/dev/null 2>&1)
+    echo "(published.json: the standings before appeals.toml, exit code $?)"
+    # Through a file: on a terminal the table's notes would be cut to its
+    # width, and the demo shows them whole whatever the terminal.
+    (cd "$scratch_dir" && "$bin_dir/jury" contest "$examples_dir/contest" --compare published.json --html standings.html \
+        >"$scratch_dir/standings.txt")
+    exit_code=$?
+    cat "$scratch_dir/standings.txt"
+    echo "[jury contest ended with exit code $exit_code]"
 else
     echo "(jury is not built)"
 fi

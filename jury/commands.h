@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <vector>
@@ -20,6 +21,7 @@ struct CheckOptions {
     std::optional<std::filesystem::path> folder;  // none: the current folder, paths shown as bare names
     std::optional<Task> task;                     // only that task's reference files; none: every one
     bool summary_when_clean = true;               // false: a check that finds nothing says nothing
+    std::string said_as = "jury check";           // what begins its lines on standard error
 };
 int run_check(const CheckOptions& options);
 
@@ -51,6 +53,37 @@ inline LineEnds default_line_ends(bool program_answers) {
     return program_answers ? LineEnds::crlf : LineEnds::as_is;
 }
 
+// How answers are mended before they are judged, as one level of settings
+// gives it (the command line, contest.toml, a task's table in it); a part no
+// level names is not set, so that whoever judges keeps its own default.
+struct RepairSetting {
+    std::optional<RepairChoice> repair;  // a --repair list; its crlf names the line ends as --line-ends crlf does
+    std::optional<LineEnds> line_ends;
+    std::optional<LineEnds> named_line_ends() const {
+        if (repair && repair->crlf) return LineEnds::crlf;
+        return line_ends;
+    }
+};
+
+// The levels merged, the highest first: bom and utf16 from the first level
+// with a --repair list (a list replaces a lower one whole), the line ends
+// from the first that names them (line_ends, or crlf in its list).
+inline RepairSetting merged_repair(std::initializer_list<const RepairSetting*> from_highest) {
+    RepairSetting merged;
+    for (const RepairSetting* level : from_highest) {
+        if (!merged.repair && level->repair) merged.repair = RepairChoice{level->repair->bom, level->repair->utf16, false};
+        if (!merged.line_ends) merged.line_ends = level->named_line_ends();
+    }
+    return merged;
+}
+
+// What is done to an answer: line ends that no level names as unnamed says.
+inline RepairChoice repair_done(const RepairSetting& setting, LineEnds unnamed = LineEnds::as_is) {
+    RepairChoice choice = setting.repair.value_or(RepairChoice{});
+    choice.crlf = setting.named_line_ends().value_or(unnamed) == LineEnds::crlf;
+    return choice;
+}
+
 // The largest --max-size: an answer taken is copied in blocks into its
 // scratch folder (and once more when it is repaired); an answer of these
 // tasks is a few kilobytes.
@@ -73,7 +106,8 @@ int run_judge(const JudgeOptions& options);
 
 struct ContestOptions {
     std::filesystem::path contest_folder;
-    std::optional<LineEnds> line_ends;  // none: default_line_ends of what is judged
+    RepairSetting repair;  // --repair, --line-ends: above contest.toml's
+    std::optional<std::filesystem::path> compare_file;  // --compare: standings written earlier (--json)
     double time_limit_seconds = 10;
     unsigned jobs = 0;  // 0: the number of cores; one pool for every run of every task
     std::uintmax_t max_size = 64u << 20;

@@ -252,6 +252,39 @@ RepairChoice repair_choice(const std::string& list) {
     return choice;
 }
 
+// --line-ends and --repair, as the commands that judge handed-in answers
+// take them, and the setting they give.
+struct RepairOptionsText {
+    std::string line_ends, repair;
+};
+
+void add_repair_options(CLI::App* command, RepairOptionsText& given, const std::string& precedence,
+                        const std::string& line_ends_default = "as-is (типово): як надіслано") {
+    command->add_option("--line-ends", given.line_ends,
+                        line_ends_default + "; crlf: самотній LF копії стає CR LF" + precedence)
+        ->type_name("СПОСІБ")
+        ->check(one_of(line_end_names, "ий спосіб"));
+    command->add_option("--repair", given.repair,
+                        "що виправити в копії відповіді, через кому: bom (прибрати BOM), utf16 (текст UTF-16 із "
+                        "символів ASCII — по байту на символ), crlf (як --line-ends crlf); лише точне перетворення, "
+                        "і кожне дає примітку" + precedence)
+        ->type_name("СПИСОК")
+        ->check(repair_list());
+}
+
+// None, said, when the two contradict each other.
+std::optional<RepairSetting> repair_setting(const RepairOptionsText& given, const std::string& command) {
+    RepairSetting setting;
+    if (!given.repair.empty()) setting.repair = repair_choice(given.repair);
+    if (!given.line_ends.empty()) setting.line_ends = line_end_names.at(given.line_ends);
+    if (setting.line_ends == LineEnds::as_is && setting.repair && setting.repair->crlf) {
+        std::cerr << "jury: --line-ends as-is і --repair crlf суперечать одне одному (довідка: jury " << command
+                  << " --help)\n";
+        return std::nullopt;
+    }
+    return setting;
+}
+
 const CLI::Validator positive_number(
     [](std::string& text) -> std::string {
         char* end = nullptr;
@@ -415,7 +448,7 @@ int main(int argc, char** argv) {
 
     JudgeOptions judge_options;
     std::vector<std::string> contestant_folders;
-    std::string reference_folder, judge_task, line_ends, repair;
+    std::string reference_folder, judge_task;
     CLI::App* judge = add_command(app, "judge", "перевірити теки учасників і вивести таблицю балів");
     judge->add_option("ЗАДАЧА", judge_task, "задача: sqroot, details або abc (у будь-якому регістрі)")
         ->required()
@@ -423,15 +456,8 @@ int main(int argc, char** argv) {
         ->transform(one_of(task_names, "а задача", LetterCase::any));
     judge->add_option("ЕТАЛОННА_ТЕКА", reference_folder, "тека з еталонним файлом задачі")->required()->type_name("");
     judge->add_option("ТЕКА_УЧАСНИКА", contestant_folders, "теки учасників")->required()->type_name("");
-    judge->add_option("--line-ends", line_ends, "as-is (типово): як надіслано; crlf: самотній LF копії стає CR LF")
-        ->type_name("СПОСІБ")
-        ->check(one_of(line_end_names, "ий спосіб"));
-    judge->add_option("--repair", repair,
-                      "що виправити в копії відповіді, через кому: bom (прибрати BOM), utf16 (текст UTF-16 із "
-                      "символів ASCII — по байту на символ), crlf (як --line-ends crlf); лише точне перетворення, "
-                      "і кожне дає примітку")
-        ->type_name("СПИСОК")
-        ->check(repair_list());
+    RepairOptionsText judge_repair;
+    add_repair_options(judge, judge_repair, "");
     judge->add_flag("--skip-reference-check", judge_options.skip_reference_check,
                     "не перевіряти еталон перед перевіркою (типово його перевіряють, як jury check, і з "
                     "проблемами нікого не перевіряють); кожен рядок результатів тоді має про це примітку");
@@ -451,34 +477,46 @@ int main(int argc, char** argv) {
             ->type_name("ФАЙЛ");
 
     ContestOptions contest_options;
-    std::string contest_folder, contest_line_ends;
+    std::string contest_folder;
     CLI::App* contest = add_command(app, "contest", "перевірити теку змагання й вивести таблицю місць");
     contest->footer(
         "ТЕКА_ЗМАГАННЯ містить теки задач sqroot/, details/, abc/ (задача є, коли є її\n"
         "тека), room/<учасник>/ з SQROOT.SOL, DETAILS.SOL, ABC.SOL і, за бажанням,\n"
         "contest.toml: title = \"...\", date = 2026-03-15, abc_points = 1 (скільки\n"
         "балів дає прийнята відповідь ABC), submissions = \"programs\" (запускати\n"
-        "програми учасників, як jury run, замість файлів відповідей) і таблиці\n"
-        "[sqroot], [details], [abc] з cpu_limit, wall_limit, memory_limit, output_limit.\n"
+        "програми учасників, як jury run, замість файлів відповідей) або \"either\"\n"
+        "(програму, коли вона є, інакше надісланий файл), repair = [\"bom\", \"utf16\",\n"
+        "\"crlf\"] і line_ends = \"crlf\" (як --repair і --line-ends), і таблиці\n"
+        "[sqroot], [details], [abc] з submissions, repair, line_ends лише для задачі\n"
+        "та cpu_limit, wall_limit, memory_limit, output_limit. Параметр команди\n"
+        "важить більше за таблицю задачі, таблиця задачі — більше за решту файлу.\n"
+        "appeals.toml поруч — зміни після перевірки: таблиці [[appeal]] з contestant,\n"
+        "task, test (без нього — сума задачі), points і reason; кожен вивід позначає\n"
+        "змінене, протокол показує причину.\n"
         "Спершу еталонні файли перевіряються, як у jury check; якщо є проблеми,\n"
         "учасників не перевіряють і код завершення 1. Потім кожен учасник у кожній\n"
         "задачі перевіряється, як у jury judge, усі запуски в одному пулі --jobs.\n"
         "Місця: більша сума вище; рівні суми ділять місце (2–3), імена в ньому за\n"
-        "українською абеткою. Невідома сума задачі — «?», такий учасник без місця,\n"
-        "таблиця попередня і код завершення 1.");
+        "українською абеткою. Невідома сума задачі — «?», сума тоді «40 + ?», такий\n"
+        "учасник без місця й нижче всіх із місцем, таблиця попередня і код\n"
+        "завершення 1.");
     contest->add_option("ТЕКА_ЗМАГАННЯ", contest_folder, "тека змагання")->required()->type_name("");
-    contest->add_option("--line-ends", contest_line_ends,
-                        "as-is: як надіслано чи записано; crlf: самотній LF копії стає CR LF (типово: as-is для "
-                        "файлів відповідей, crlf для програм, submissions = \"programs\")")
-        ->type_name("СПОСІБ")
-        ->check(one_of(line_end_names, "ий спосіб"));
+    RepairOptionsText contest_repair;
+    add_repair_options(contest, contest_repair, "; важить більше за repair і line_ends у contest.toml",
+                       "as-is: як надіслано чи записано (типово для файлів відповідей; відповідь програми "
+                       "типово crlf)");
     add_checker_run_options(contest, contest_options, "скільки перевірок водночас у всіх задачах");
     contest->add_flag("--skip-reference-check", contest_options.skip_reference_check,
                       "не перевіряти еталонні файли (кожен вивід про це каже)");
     bool contest_without_sandbox = false;
     contest->add_flag("--no-sandbox", contest_without_sandbox,
                       "з submissions = \"programs\": запускати програми без пісочниці (лише довіреним програмам)");
-    std::string contest_csv, contest_json, contest_html, contest_xlsx;
+    std::string contest_csv, contest_json, contest_html, contest_xlsx, contest_compare;
+    CLI::Option* contest_compare_given =
+        contest->add_option("--compare", contest_compare,
+                            "файл JSON таблиці, записаної раніше (--json): вивести учасників, чиє місце чи сума "
+                            "відтоді змінилися, старе й нове поруч")
+            ->type_name("ФАЙЛ");
     CLI::Option* contest_csv_given =
         contest->add_option("--csv", contest_csv, "записати таблицю місць і бали кожного тесту у файл CSV")
             ->type_name("ФАЙЛ");
@@ -514,7 +552,7 @@ int main(int argc, char** argv) {
         ->type_name("МіБ")
         ->transform(whole_number("--memory-limit", 1, 65536, "ціле число МіБ від 1 до 65536"));
     run->add_option("--output-limit", run_options.output_limit_mib,
-                    "МіБ найбільшого файлу, який програма може записати, від 1 до 1024 (типово 64)")
+                    "МіБ усього, що програма може записати (у пісочниці всі файли разом), від 1 до 1024 (типово 64)")
         ->type_name("МіБ")
         ->transform(whole_number("--output-limit", 1, 1024, "ціле число МіБ від 1 до 1024"));
     bool run_skip_reference_check = false;
@@ -570,7 +608,10 @@ int main(int argc, char** argv) {
         if (*contest) {
             contest_options.contest_folder = contest_folder;
             contest_options.sandboxed = !contest_without_sandbox;
-            if (!contest_line_ends.empty()) contest_options.line_ends = line_end_names.at(contest_line_ends);
+            std::optional<RepairSetting> given_repair = repair_setting(contest_repair, "contest");
+            if (!given_repair) return exit_cannot_work;
+            contest_options.repair = *given_repair;
+            if (contest_compare_given->count() != 0) contest_options.compare_file = contest_compare;
             if (contest_csv_given->count() != 0) contest_options.csv_file = contest_csv;
             if (contest_json_given->count() != 0) contest_options.json_file = contest_json;
             if (contest_html_given->count() != 0) contest_options.html_file = contest_html;
@@ -592,12 +633,9 @@ int main(int argc, char** argv) {
             return with_output_written(run_programs(run_options));
         }
         judge_options.task = task_names.at(judge_task);
-        judge_options.repair = repair_choice(repair);
-        if (!line_ends.empty() && line_end_names.at(line_ends) == LineEnds::crlf) judge_options.repair.crlf = true;
-        if (!line_ends.empty() && line_end_names.at(line_ends) == LineEnds::as_is && judge_options.repair.crlf) {
-            std::cerr << "jury: --line-ends as-is і --repair crlf суперечать одне одному (довідка: jury --help)\n";
-            return exit_cannot_work;
-        }
+        std::optional<RepairSetting> given_repair = repair_setting(judge_repair, "judge");
+        if (!given_repair) return exit_cannot_work;
+        judge_options.repair = repair_done(*given_repair);
         judge_options.reference_folder = reference_folder;
         judge_options.contestant_folders.assign(contestant_folders.begin(), contestant_folders.end());
         if (csv_given->count() != 0) judge_options.csv_file = csv_file;

@@ -259,7 +259,7 @@ namespace {
 int check_folder(const CheckOptions& options, InterruptionWatch& watch) {
     const fs::path folder = options.folder.value_or(fs::path("."));
     if (std::optional<std::string> failure = folder_failure(folder)) {
-        std::cerr << "jury check: " << *failure << '\n';
+        std::cerr << options.said_as << ": " << *failure << '\n';
         return exit_cannot_work;
     }
     ReferenceSlot slots[] = {
@@ -290,7 +290,7 @@ int check_folder(const CheckOptions& options, InterruptionWatch& watch) {
         if (!slot.present || slot.program.empty()) continue;
         programs[i] = find_judging_program(slot.program);
         if (!programs[i]) {
-            std::cerr << "jury check: для " << slot.name << " потрібна програма " << slot.program
+            std::cerr << options.said_as << ": для " << slot.name << " потрібна програма " << slot.program
                       << ", але її немає ні поруч із jury, ні в PATH\n";
             return exit_cannot_work;
         }
@@ -298,7 +298,7 @@ int check_folder(const CheckOptions& options, InterruptionWatch& watch) {
     // ABC has no reference: nothing to prove.
     if (options.task == Task::abc) return exit_all_well;
     if (!any_present) {
-        std::cerr << "jury check: у теці «" << printable(folder.string(), 200) << "» немає жодного з файлів "
+        std::cerr << options.said_as << ": у теці «" << printable(folder.string(), 200) << "» немає жодного з файлів "
                   << (options.task == Task::sqroot    ? "SQROOT.DAT, SQROOT.ORI"
                       : options.task == Task::details ? "DETAILS.ORI, DETAILS.DAT"
                                                       : "SQROOT.DAT, SQROOT.ORI, DETAILS.ORI, DETAILS.DAT")
@@ -368,10 +368,10 @@ int check_folder(const CheckOptions& options, InterruptionWatch& watch) {
     std::cout.flush();
     if (!any_read) return exit_cannot_work;
     if (problem_count == 0) {
-        if (options.summary_when_clean) std::cerr << "jury check: проблем не знайдено\n";
+        if (options.summary_when_clean) std::cerr << options.said_as << ": проблем не знайдено\n";
         return exit_all_well;
     }
-    std::cerr << "jury check: знайдено проблем: " << problem_count << '\n';
+    std::cerr << options.said_as << ": знайдено проблем: " << problem_count << '\n';
     return exit_problems_found;
 }
 
@@ -384,13 +384,13 @@ int check_reference_folder(const CheckOptions& options, InterruptionWatch& watch
         return check_folder(options, watch);
     } catch (const fs::filesystem_error& failure) {
         if (std::string_view(failure.what()).find("scratch folder") != std::string_view::npos) {
-            std::cerr << "jury check: не вдалося зробити тимчасову теку в " << printable(failure.path1().string(), 400)
+            std::cerr << options.said_as << ": не вдалося зробити тимчасову теку в " << printable(failure.path1().string(), 400)
                       << ": " << system_reason(failure.code().value()) << '\n';
         } else {
-            std::cerr << "jury check: " << printable(failure.what(), 400) << '\n';
+            std::cerr << options.said_as << ": " << printable(failure.what(), 400) << '\n';
         }
     } catch (const ProgramCannotStart& failure) {
-        std::cerr << "jury check: " << failure.message << '\n';
+        std::cerr << options.said_as << ": " << failure.message << '\n';
     }
     return exit_cannot_work;
 }

@@ -3,16 +3,23 @@
 // then every contestant of room/ is judged in every task exactly as jury
 // judge judges, all runs in one pool of workers; the totals are added and
 // ranked, and the standings go to standard output and to the files asked
-// for. With submissions = "programs" in contest.toml, each contestant's
-// program for a task is compiled and run in the sandbox as jury run does it,
-// and the answer file it writes is judged instead of one handed in. Every file's bytes are made before any is written, so the writes come
-// last and quick, none once a signal came.
+// for. With submissions = "programs" in contest.toml (for the contest or a
+// task), each contestant's program for a task is compiled and run in the
+// sandbox as jury run does it, and the answer file it writes is judged
+// instead of one handed in. Every file's bytes are made before any is
+// written, so the writes come last and quick, none once a signal came.
+// Per task, submissions = "either" runs the program of those who handed one
+// in and judges the answer file of the others. appeals.toml, beside
+// contest.toml, changes results after judging; --compare lists what moved
+// since standings written earlier.
 #include <iostream>
 #include <sstream>
+#include <sys/ioctl.h>
 #include <thread>
 #include <unistd.h>
 
 #include "check.h"
+#include "contestant_program.h"
 #include "commands.h"
 #include "contest_settings.h"
 #include "interruption.h"
@@ -23,6 +30,7 @@
 #include "ranking.h"
 #include "reference_checks.h"
 #include "standings.h"
+#include "standings_changes.h"
 #include "standings_page.h"
 #include "standings_text.h"
 #include "standings_xlsx.h"
@@ -33,6 +41,14 @@ namespace fs = std::filesystem;
 namespace {
 
 void say_error(const std::string& text) { std::cerr << "jury contest: " << text << '\n'; }
+
+// The columns of the terminal the descriptor is, none when it is not one.
+std::optional<int> terminal_width(int descriptor) {
+    if (isatty(descriptor) != 1) return std::nullopt;
+    winsize size{};
+    if (ioctl(descriptor, TIOCGWINSZ, &size) != 0 || size.ws_col == 0) return 80;
+    return size.ws_col;
+}
 
 // A task of the contest and its folder.
 struct TaskFolder {
@@ -159,6 +175,21 @@ int judge_contest(const ContestOptions& options, InterruptionWatch& watch) {
         return exit_cannot_work;
     }
 
+    const fs::path appeals_file = contest / "appeals.toml";
+    std::optional<std::vector<Appeal>> appeals = read_appeals(appeals_file, failure);
+    if (!appeals) {
+        say_error(failure);
+        return exit_cannot_work;
+    }
+    std::optional<std::vector<EarlierStanding>> earlier;
+    if (options.compare_file) {
+        earlier = read_earlier_standings(*options.compare_file, failure);
+        if (!earlier) {
+            say_error(failure);
+            return exit_cannot_work;
+        }
+    }
+
     const std::vector<RequestedOutput> requested = {{"--csv", options.csv_file}, {"--json", options.json_file},
                                                     {"--html", options.html_file}, {"--xlsx", options.xlsx_file}};
     // Nothing is written inside the contest folder, where a file could take
@@ -179,7 +210,9 @@ int judge_contest(const ContestOptions& options, InterruptionWatch& watch) {
     if (!options.skip_reference_check) {
         bool problems = false;
         for (const TaskFolder& folder : task_folders) {
-            int checked = check_reference_folder(CheckOptions{folder.path, folder.task}, watch);
+            CheckOptions check{folder.path, folder.task};
+            check.said_as = "jury check (" + std::string(task_files(folder.task).name) + ")";
+            int checked = check_reference_folder(check, watch);
             watch.finish_if_interrupted();
             if (checked == exit_cannot_work) return exit_cannot_work;
             problems = problems || checked == exit_problems_found;
@@ -191,49 +224,80 @@ int judge_contest(const ContestOptions& options, InterruptionWatch& watch) {
         }
     }
 
-    // 2. Every contestant in every task, in one pool.
-    JudgeOptions limits;
-    limits.repair.crlf = options.line_ends.value_or(default_line_ends(settings->programs)) == LineEnds::crlf;
-    limits.time_limit_seconds = options.time_limit_seconds;
-    limits.max_size = options.max_size;
+    // 2. Every contestant in every task, in one pool. Each task mends its
+    // answers as the command line, then the task's table, then the contest's
+    // settings say; line ends none of them names are those of what is
+    // judged, a file handed in or a program's answer, so each task has a
+    // judging of either kind.
     ToolFailure tool_failure;
-    std::vector<Judging> judgings(task_folders.size());
+    std::vector<Judging> judgings(task_folders.size()), program_judgings(task_folders.size());
+    std::vector<JudgeOptions> limits(task_folders.size()), program_limits(task_folders.size());
+    std::vector<Submissions> submissions(task_folders.size());
     ContestResults results;
     results.title = settings->title;
     results.date = settings->date;
     results.abc_points = settings->abc_points;
     results.reference_check_skipped = options.skip_reference_check;
     for (size_t t = 0; t < task_folders.size(); ++t) {
+        const Task task = task_folders[t].task;
+        const std::string task_name(task_files(task).name);
+        const TaskSettings& own = settings->tasks[static_cast<size_t>(task)];
+        const RepairSetting repair = merged_repair({&options.repair, &own.repair, &settings->repair});
+        limits[t].repair = repair_done(repair, default_line_ends(false));
+        limits[t].time_limit_seconds = options.time_limit_seconds;
+        limits[t].max_size = options.max_size;
+        program_limits[t] = limits[t];
+        program_limits[t].repair = repair_done(repair, default_line_ends(true));
+        submissions[t] = settings->submissions_of(task);
         Judging& judging = judgings[t];
-        if (std::optional<std::string> why = prepare_judging(judging, task_folders[t].task, task_folders[t].path)) {
-            say_error(*why);
+        if (std::optional<std::string> why = prepare_judging(judging, task, task_folders[t].path)) {
+            say_error(task_name + ": " + *why);
             return exit_cannot_work;
         }
-        judging.options = &limits;
+        judging.options = &limits[t];
         judging.watch = &watch;
         judging.failure = &tool_failure;
+        program_judgings[t] = judging;
+        program_judgings[t].options = &program_limits[t];
         results.tasks.push_back(contest_task(judging, settings->abc_points));
+        results.tasks.back().submissions = submissions[t] == Submissions::answers    ? "answers"
+                                           : submissions[t] == Submissions::programs ? "programs"
+                                                                                     : "either";
+    }
+    // Appeals name contestants, tasks and tests the contest has: known now,
+    // so a wrong entry stops the run before the judging's long wait.
+    if (std::optional<std::string> why = appeals_failure(*appeals, appeals_file, *contestants, results.tasks)) {
+        say_error(*why);
+        return exit_cannot_work;
     }
     std::vector<ProgramRuns> program_runs(task_folders.size());
-    results.programs_run = settings->programs;
+    // Per task and contestant: whether that contestant's program is run.
+    std::vector<std::vector<bool>> runs_program(task_folders.size(), std::vector<bool>(contestants->size(), false));
     results.sandboxed = options.sandboxed;
-    if (settings->programs) {
+    for (size_t t = 0; t < task_folders.size(); ++t) {
+        if (submissions[t] == Submissions::answers) continue;
+        const Task task = task_folders[t].task;
+        const std::string task_name(task_files(task).name);
         std::vector<fs::path> folders;
-        for (const std::string& contestant : *contestants) folders.push_back(room / contestant);
-        for (size_t t = 0; t < task_folders.size(); ++t) {
-            const TaskRunLimits& given = settings->limits[static_cast<size_t>(task_folders[t].task)];
-            RunLimits run_limits;
-            run_limits.cpu_seconds = given.cpu_seconds.value_or(run_limits.cpu_seconds);
-            run_limits.wall_seconds = given.wall_seconds;
-            run_limits.memory_mib = given.memory_mib.value_or(run_limits.memory_mib);
-            run_limits.output_mib = given.output_mib.value_or(run_limits.output_mib);
-            if (std::optional<std::string> why = prepare_program_runs(program_runs[t], task_folders[t].task,
-                                                                      task_folders[t].path, folders, run_limits,
-                                                                      options.sandboxed)) {
-                say_error(*why);
-                return exit_cannot_work;
-            }
+        for (size_t c = 0; c < contestants->size(); ++c) {
+            const fs::path folder = room / (*contestants)[c];
+            runs_program[t][c] = submissions[t] == Submissions::programs || !find_programs(folder, task_name).found.empty();
+            if (runs_program[t][c]) folders.push_back(folder);
         }
+        if (folders.empty()) continue;  // "either", and nobody handed in a program
+        results.programs_run = true;
+        const TaskRunLimits& given = settings->tasks[static_cast<size_t>(task)].limits;
+        RunLimits run_limits;
+        run_limits.cpu_seconds = given.cpu_seconds.value_or(run_limits.cpu_seconds);
+        run_limits.wall_seconds = given.wall_seconds;
+        run_limits.memory_mib = given.memory_mib.value_or(run_limits.memory_mib);
+        run_limits.output_mib = given.output_mib.value_or(run_limits.output_mib);
+        if (std::optional<std::string> why = prepare_program_runs(program_runs[t], task, task_folders[t].path, folders,
+                                                                  run_limits, options.sandboxed)) {
+            say_error(task_name + ": " + *why);
+            return exit_cannot_work;
+        }
+        program_runs[t].wall_limit_named = "wall_limit у [" + task_name + "] contest.toml";
     }
     results.standings.resize(contestants->size());
     for (size_t c = 0; c < contestants->size(); ++c) {
@@ -250,16 +314,25 @@ int judge_contest(const ContestOptions& options, InterruptionWatch& watch) {
         run_in_pool(options.jobs, runs, [&] { return judgings[0].stopped(); }, [&](size_t run) {
             const size_t c = run / task_folders.size(), t = run % task_folders.size();
             const fs::path folder = room / (*contestants)[c];
-            if (!settings->programs) {
-                results.standings[c].tasks[t] = judge_contestant(judgings[t], folder);
+            const std::string answer(judgings[t].files.answer_file);
+            if (!runs_program[t][c]) {
+                ContestantResult row = judge_contestant(judgings[t], folder);
+                if (submissions[t] == Submissions::either) {
+                    row.notes.insert(row.notes.begin(), "програми немає: перевірено надісланий файл " + answer);
+                }
+                results.standings[c].tasks[t] = std::move(row);
             } else {
-                ContestantResult row = run_contestant_program(program_runs[t], judgings[t], folder);
+                ContestantResult row = run_contestant_program(program_runs[t], program_judgings[t], folder);
                 row.contestant = (*contestants)[c];
                 // What counts is what the program writes.
-                const std::string answer(judgings[t].files.answer_file);
                 std::error_code ignored;
                 if (fs::symlink_status(folder / answer, ignored).type() != fs::file_type::not_found) {
                     row.notes.push_back(answer + " поруч із програмою не взято: перевірено те, що записала програма");
+                } else if (submissions[t] == Submissions::either) {
+                    row.notes.insert(row.notes.begin(), "перевірено програму" +
+                                                            (row.run && !row.run->program.empty()
+                                                                 ? " " + row.run->program
+                                                                 : std::string()));
                 }
                 results.standings[c].tasks[t] = std::move(row);
             }
@@ -273,19 +346,21 @@ int judge_contest(const ContestOptions& options, InterruptionWatch& watch) {
         return exit_cannot_work;
     }
 
-    // 3. ABC in points, the sums and places.
+    // 3. ABC in points, the appeals, the sums and places.
     for (Standing& standing : results.standings) {
         for (size_t t = 0; t < results.tasks.size(); ++t) {
             ContestantResult& task = standing.tasks[t];
             if (results.tasks[t].task == Task::abc && task.total) task.total = *task.total * settings->abc_points;
         }
     }
+    apply_appeals(*appeals, results);
     results.provisional = !rank_standings(results.standings);
 
     // 4. The table, then the files; none once a signal came.
     if (!make_outputs(outputs, results)) return exit_cannot_work;
     watch.finish_if_interrupted();
-    write_standings_table(std::cout, results);
+    write_standings_table(std::cout, results, terminal_width(STDOUT_FILENO));
+    if (earlier) write_changes(std::cout, *earlier, results, visible_text(options.compare_file->string()));
     std::cout.flush();
     int exit_code = results.provisional ? exit_problems_found : exit_all_well;
     for (const Output& output : outputs) {

@@ -15,6 +15,19 @@ struct ContestTask {
     Task task = Task::sqroot;
     std::vector<int> test_points;  // the reference's points of each test; empty for ABC
     int maximum = 0;               // the most a contestant can get in the task (abc_points for ABC)
+    std::string submissions = "answers";  // what was judged: "answers", "programs" or "either"
+};
+
+// A result the jury changed after judging (appeals.toml): the test's points
+// or, with no test, the task's total, before and after, and why.
+struct AppliedAppeal {
+    size_t task = 0;                  // the index in ContestResults::tasks
+    std::optional<int> test;          // from 1; none: the task's total
+    std::optional<int> before;        // the points the judging gave; none: not known
+    int after = 0;
+    std::optional<int> total_before;  // the task's total before and after
+    std::optional<int> total_after;
+    std::string reason;
 };
 
 // Places shared by equal sums: first == last when the place is a contestant's
@@ -29,6 +42,14 @@ struct Standing {
     std::optional<Place> place;             // none: some task's total is unknown
     int sum = 0;                            // the known task totals added, ABC as abc_points when accepted
     std::vector<ContestantResult> tasks;    // one per ContestResults::tasks entry, in that order
+    std::vector<AppliedAppeal> appeals;     // in the order of appeals.toml
+    // The task's total changed by an appeal, or the test's points (from 1).
+    bool appealed(size_t task, std::optional<int> test = std::nullopt) const {
+        for (const AppliedAppeal& appeal : appeals) {
+            if (appeal.task == task && (!test || appeal.test == test)) return true;
+        }
+        return false;
+    }
 };
 
 struct ContestResults {
@@ -44,4 +65,5 @@ struct ContestResults {
     // compile log) for the protocol.
     bool programs_run = false;
     bool sandboxed = true;                  // false with --no-sandbox: said in every output
+    bool appeals_applied = false;           // some result was changed after judging: said in every output
 };

@@ -43,10 +43,23 @@ void close_quietly(int& descriptor) {
 // posix_spawn starts the program without copying jury's memory (the
 // judging threads start many programs at once): in a new session, with the
 // default signal dispositions and mask, standard input from /dev/null and the
-// two pipes as its output streams, in the given folder.
-// The program's id, or minus the system's error number.
+// two pipes as its output streams, the descriptors given as its 3, 4, ...,
+// in the given folder. The program's id, or minus the system's error number.
 pid_t start_program(const std::vector<std::string>& command, const char* folder, int output, int error,
-                    int descriptor_3) {
+                    const std::vector<int>& descriptors) {
+    // Each given descriptor is first copied above every number it is to
+    // become, so that no dup2 into 3, 4, ... overwrites one not yet moved.
+    const int first_free = 3 + static_cast<int>(descriptors.size());
+    std::vector<int> lifted;
+    for (int descriptor : descriptors) {
+        int copy = descriptor < 0 ? -1 : fcntl(descriptor, F_DUPFD_CLOEXEC, first_free);
+        if (descriptor >= 0 && copy < 0) {
+            const int failure = errno;
+            for (int made : lifted) close_quietly(made);
+            return -failure;
+        }
+        lifted.push_back(copy);
+    }
     posix_spawn_file_actions_t actions;
     posix_spawnattr_t attributes;
     posix_spawn_file_actions_init(&actions);
@@ -54,10 +67,17 @@ pid_t start_program(const std::vector<std::string>& command, const char* folder,
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_adddup2(&actions, output, 1);
     posix_spawn_file_actions_adddup2(&actions, error, 2);
-    if (descriptor_3 >= 0) posix_spawn_file_actions_adddup2(&actions, descriptor_3, 3);
+    for (size_t k = 0; k < lifted.size(); ++k) {
+        const int number = 3 + static_cast<int>(k);
+        if (lifted[k] >= 0) {
+            posix_spawn_file_actions_adddup2(&actions, lifted[k], number);
+        } else {
+            posix_spawn_file_actions_addopen(&actions, number, "/dev/null", O_RDONLY, 0);
+        }
+    }
     // Descriptors jury was started with are not close-on-exec; none of them
     // is the program's business.
-    posix_spawn_file_actions_addclosefrom_np(&actions, descriptor_3 >= 0 ? 4 : 3);
+    posix_spawn_file_actions_addclosefrom_np(&actions, first_free);
     posix_spawn_file_actions_addchdir_np(&actions, folder);
     sigset_t signals;
     sigemptyset(&signals);
@@ -77,6 +97,7 @@ pid_t start_program(const std::vector<std::string>& command, const char* folder,
     }
     posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
+    for (int made : lifted) close_quietly(made);
     return child;
 }
 
@@ -180,7 +201,8 @@ ProgramEnd run_unattended(const std::filesystem::path& program, const std::files
 }
 
 ProgramEnd run_unattended(const std::vector<std::string>& arguments, const std::filesystem::path& folder,
-                          std::chrono::milliseconds time_limit, RunningPrograms* running, int descriptor_3) {
+                          std::chrono::milliseconds time_limit, RunningPrograms* running,
+                          const std::vector<int>& descriptors) {
     ProgramEnd end;
     if (arguments.empty()) return end;
     Pipe output = open_pipe();
@@ -198,7 +220,7 @@ ProgramEnd run_unattended(const std::vector<std::string>& arguments, const std::
         // Only the main thread's own programs could be taken for leftovers.
         std::shared_lock<std::shared_mutex> starting;
         if (running != nullptr && gettid() == getpid()) starting = running->starting();
-        child = start_program(arguments, folder.c_str(), output.write_end, error.write_end, descriptor_3);
+        child = start_program(arguments, folder.c_str(), output.write_end, error.write_end, descriptors);
         if (child > 0 && running != nullptr && !running->add(child)) kill_program(child);
     }
     close_quietly(output.write_end);

@@ -87,12 +87,13 @@ ProgramEnd run_unattended(const std::filesystem::path& program, const std::files
 
 // The same for a command line: arguments[0] is the path of the program
 // started, the rest its arguments. A contestant's program runs this way with
-// the sandbox's command line in front of it. descriptor_3, when given, is
-// the program's descriptor 3 (the pipe a run's report comes back on); no
-// other descriptor of jury's reaches the program.
+// the sandbox's command line in front of it. descriptors, when given, become
+// the program's descriptors 3, 4, ... in turn (such as the pipe a run's
+// report comes back on); a -1 among them is /dev/null. No other descriptor
+// of jury's reaches the program.
 ProgramEnd run_unattended(const std::vector<std::string>& arguments, const std::filesystem::path& folder,
                           std::chrono::milliseconds time_limit, RunningPrograms* running = nullptr,
-                          int descriptor_3 = -1);
+                          const std::vector<int>& descriptors = {});
 
 // How many CPUs this process may run on (its affinity mask, as nproc counts
 // them), at least 1: the number of programs worth running at once.

@@ -100,9 +100,14 @@ void write_standings(std::ostream& out, const ContestResults& results) {
         out << "</a>";
         for (size_t k = 0; k < results.tasks.size(); ++k) {
             const ContestTask& task = results.tasks[k];
-            std::optional<int> points = k < standing.tasks.size() ? standing.tasks[k].total : std::nullopt;
-            if (points) out << "<td class=s" << share_tenths(*points, task.maximum) << '>' << *points;
-            else out << "<td class=unknown>?";
+            const bool known = k < standing.tasks.size() && standing.tasks[k].total;
+            const int points = known ? *standing.tasks[k].total : 0;
+            // A total the jury changed is marked (the style sheet adds a
+            // star) and says so when pointed at.
+            const std::string appealed = standing.appealed(k) ? " appealed" : "";
+            out << (appealed.empty() ? "<td" : "<td title=\"змінено за апеляцією\"");
+            if (known) out << " class=\"s" << share_tenths(points, task.maximum) << appealed << "\">" << points;
+            else out << " class=\"unknown" << appealed << "\">?";
         }
         out << "<td>" << standing.sum << (has_unknown_total(standing) ? " + ?" : "") << "</tr>\n";
     }
@@ -306,6 +311,25 @@ void write_program_run(std::ostream& out, const ProgramRunRecord& run) {
     }
 }
 
+// What the jury changed in task k after judging: each change, before and
+// after, with its reason.
+void write_appeals(std::ostream& out, const Standing& standing, size_t k) {
+    bool first = true;
+    for (const AppliedAppeal& appeal : standing.appeals) {
+        if (appeal.task != k) continue;
+        out << (first ? "<ul class=appeals>" : "") << "<li>Змінено за апеляцією: ";
+        first = false;
+        if (appeal.test) out << "тест " << *appeal.test;
+        else out << "сума задачі";
+        out << ", було ";
+        if (appeal.before) out << *appeal.before;
+        else out << '?';
+        out << ", стало " << appeal.after << ". Причина: ";
+        write_shown(out, appeal.reason);
+    }
+    if (!first) out << "</ul>\n";
+}
+
 void write_protocol(std::ostream& out, const ContestResults& results, size_t rank) {
     const Standing& standing = results.standings[rank];
     out << "<section class=\"protocol\" id=\"p" << rank + 1 << "\">\n<h2>Протокол: ";
@@ -326,12 +350,15 @@ void write_protocol(std::ostream& out, const ContestResults& results, size_t ran
             for (size_t test = 0; test < task.test_points.size(); ++test) out << "<th>" << test + 1;
             out << "<tr><th>Бали";
             for (size_t test = 0; test < task.test_points.size(); ++test) {
-                out << (passed(task, row, test) ? "<td class=full>" : "<td>");
+                const bool appealed = standing.appealed(k, static_cast<int>(test) + 1);
+                out << "<td class=\"" << (passed(task, row, test) ? "full" : "") << (appealed ? " appealed" : "")
+                    << "\">";
                 if (test < row.tests.size() && row.tests[test]) out << *row.tests[test];
                 else out << "–";
             }
             out << "</table>\n";
         }
+        write_appeals(out, standing, k);
         if (!row.notes.empty()) {
             out << "<ul class=notes>";
             for (const std::string& note : row.notes) {

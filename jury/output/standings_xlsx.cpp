@@ -64,9 +64,9 @@ public:
     void date(lxw_row_t row, lxw_col_t column, lxw_datetime value, lxw_format* format) {
         if (error_ == LXW_NO_ERROR) error_ = worksheet_write_datetime(sheet_, row, column, &value, format);
     }
-    void points(lxw_row_t row, lxw_col_t column, const std::optional<int>& value) {
-        if (value) number(row, column, *value);
-        else text(row, column, "?");
+    void points(lxw_row_t row, lxw_col_t column, const std::optional<int>& value, lxw_format* format = nullptr) {
+        if (value) number(row, column, *value, format);
+        else text(row, column, "?", format);
     }
     void width(lxw_col_t first, lxw_col_t last, double characters) {
         if (error_ == LXW_NO_ERROR) error_ = worksheet_set_column(sheet_, first, last, characters, nullptr);
@@ -107,8 +107,15 @@ lxw_row_t write_heading(SheetWriter& sheet, const ContestResults& results, lxw_f
     return row + 1;
 }
 
+// A cell an appeal changed: filled, so that it shows on screen and in print.
+struct Formats {
+    lxw_format* bold = nullptr;
+    lxw_format* appealed = nullptr;
+};
+
 void write_standings_sheet(SheetWriter& sheet, lxw_worksheet* worksheet, const ContestResults& results,
-                           lxw_format* bold, lxw_format* date) {
+                           const Formats& formats, lxw_format* date) {
+    lxw_format* bold = formats.bold;
     lxw_row_t row = write_heading(sheet, results, bold, date);
     lxw_col_t column = 0;
     sheet.text(row, column++, "Місце", bold);
@@ -124,8 +131,8 @@ void write_standings_sheet(SheetWriter& sheet, lxw_worksheet* worksheet, const C
         sheet.text(row, column++, standing.place ? place_text(*standing.place) : "—");
         sheet.text(row, column++, standing.contestant);
         for (size_t k = 0; k < results.tasks.size(); ++k) {
-            sheet.points(row, column++, k < standing.tasks.size() ? standing.tasks[k].total
-                                                                  : std::nullopt);
+            sheet.points(row, column++, k < standing.tasks.size() ? standing.tasks[k].total : std::nullopt,
+                         standing.appealed(k) ? formats.appealed : nullptr);
         }
         sheet.number(row, column, standing.sum);
     }
@@ -139,6 +146,9 @@ struct TaskRow {
     const std::string* contestant;
     const ContestantResult* result;
     std::optional<int> points;  // the task's total as the sheet shows it
+    std::vector<bool> appealed_tests = {};  // by test: changed by an appeal
+    bool appealed_total = false;
+    std::string appeals = {};               // what was changed and why, before the notes
 };
 
 // Contestant, the points of each of tests, the task's total and the notes;
@@ -147,7 +157,8 @@ struct TaskRow {
 // the CPU seconds and peak MiB of each run come before the notes, as in the
 // terminal's table; empty where the program did not run.
 void write_task_sheet(SheetWriter& sheet, lxw_worksheet* worksheet, size_t tests, const ContestTask* maxima,
-                      bool programs_run, const std::vector<TaskRow>& rows, lxw_format* bold) {
+                      bool programs_run, const std::vector<TaskRow>& rows, const Formats& formats) {
+    lxw_format* bold = formats.bold;
     lxw_row_t row = 0;
     lxw_col_t column = 0;
     sheet.text(row, column++, "Учасник", bold);
@@ -175,14 +186,18 @@ void write_task_sheet(SheetWriter& sheet, lxw_worksheet* worksheet, size_t tests
         column = 0;
         sheet.text(row, column++, *task_row.contestant);
         for (size_t test = 0; test < tests; ++test, ++column) {
-            if (test < result.tests.size() && result.tests[test]) sheet.number(row, column, *result.tests[test]);
+            lxw_format* format =
+                test < task_row.appealed_tests.size() && task_row.appealed_tests[test] ? formats.appealed : nullptr;
+            if (test < result.tests.size() && result.tests[test]) sheet.number(row, column, *result.tests[test], format);
         }
-        sheet.points(row, column++, task_row.points);
+        sheet.points(row, column++, task_row.points, task_row.appealed_total ? formats.appealed : nullptr);
         if (programs_run && result.run && result.run->cpu_seconds) {
             sheet.number(row, column, rounded(*result.run->cpu_seconds, 100));
             if (result.run->memory_mib) sheet.number(row, column + 1, rounded(*result.run->memory_mib, 10));
         }
-        if (!result.notes.empty()) sheet.text(row, notes_column, joined_notes(result));
+        std::string notes = task_row.appeals;
+        if (!result.notes.empty()) notes += (notes.empty() ? "" : "; ") + joined_notes(result);
+        if (!notes.empty()) sheet.text(row, notes_column, notes);
     }
     sheet.width(0, 0, 30);
     sheet.width(notes_column, notes_column, 60);
@@ -190,14 +205,25 @@ void write_task_sheet(SheetWriter& sheet, lxw_worksheet* worksheet, size_t tests
 
 // A contest task's sheet: every contestant in the standings' order.
 void write_contest_task_sheet(SheetWriter& sheet, lxw_worksheet* worksheet, const ContestResults& results, size_t k,
-                              lxw_format* bold) {
+                              const Formats& formats) {
     const ContestTask& task = results.tasks[k];
     std::vector<TaskRow> rows;
     for (const Standing& standing : results.standings) {
         if (k >= standing.tasks.size()) continue;
-        rows.push_back({&standing.contestant, &standing.tasks[k], standing.tasks[k].total});
+        TaskRow row{&standing.contestant, &standing.tasks[k], standing.tasks[k].total};
+        row.appealed_tests.assign(task.test_points.size(), false);
+        for (const AppliedAppeal& appeal : standing.appeals) {
+            if (appeal.task != k) continue;
+            row.appealed_total = true;
+            if (appeal.test) row.appealed_tests[static_cast<size_t>(*appeal.test - 1)] = true;
+            if (!row.appeals.empty()) row.appeals += "; ";
+            row.appeals += "апеляція: " + (appeal.test ? "тест " + std::to_string(*appeal.test) : std::string("сума")) +
+                           " " + (appeal.before ? std::to_string(*appeal.before) : std::string("?")) + " → " +
+                           std::to_string(appeal.after) + " (" + appeal.reason + ")";
+        }
+        rows.push_back(std::move(row));
     }
-    write_task_sheet(sheet, worksheet, task.test_points.size(), &task, results.programs_run, rows, bold);
+    write_task_sheet(sheet, worksheet, task.test_points.size(), &task, results.programs_run, rows, formats);
 }
 
 // The workbook at file, its sheets added by add_sheets; the first error of
@@ -210,10 +236,14 @@ bool write_workbook(const std::filesystem::path& file, std::string& failure, con
         failure = "не вдалося почати таблицю XLSX: забракло пам'яті";
         return false;
     }
-    lxw_format* bold = workbook_add_format(workbook.get());
-    format_set_bold(bold);
+    Formats formats;
+    formats.bold = workbook_add_format(workbook.get());
+    format_set_bold(formats.bold);
+    formats.appealed = workbook_add_format(workbook.get());
+    format_set_bg_color(formats.appealed, 0xFFD966);
+    format_set_bold(formats.appealed);
     lxw_error error = LXW_NO_ERROR;
-    add_sheets(workbook.get(), bold, error);
+    add_sheets(workbook.get(), formats, error);
 
     lxw_error closing = workbook_close(workbook.release());
     if (error == LXW_NO_ERROR) error = closing;
@@ -237,31 +267,31 @@ lxw_worksheet* added_sheet(lxw_workbook* workbook, const std::string& name, lxw_
 }  // namespace
 
 bool write_standings_xlsx(const std::filesystem::path& file, const ContestResults& results, std::string& failure) {
-    return write_workbook(file, failure, [&](lxw_workbook* workbook, lxw_format* bold, lxw_error& error) {
+    return write_workbook(file, failure, [&](lxw_workbook* workbook, const Formats& formats, lxw_error& error) {
         if (lxw_worksheet* standings = added_sheet(workbook, "Результати", error)) {
             lxw_format* date = workbook_add_format(workbook);
             format_set_num_format(date, "yyyy-mm-dd");
             SheetWriter sheet(standings, error);
-            write_standings_sheet(sheet, standings, results, bold, date);
+            write_standings_sheet(sheet, standings, results, formats, date);
         }
         for (size_t k = 0; k < results.tasks.size(); ++k) {
             lxw_worksheet* worksheet = added_sheet(workbook, upper_task_name(results.tasks[k].task), error);
             if (!worksheet) break;
             SheetWriter sheet(worksheet, error);
-            write_contest_task_sheet(sheet, worksheet, results, k, bold);
+            write_contest_task_sheet(sheet, worksheet, results, k, formats);
         }
     });
 }
 
 bool write_room_xlsx(const std::filesystem::path& file, Task task, const RoomResults& results, std::string& failure) {
-    return write_workbook(file, failure, [&](lxw_workbook* workbook, lxw_format* bold, lxw_error& error) {
+    return write_workbook(file, failure, [&](lxw_workbook* workbook, const Formats& formats, lxw_error& error) {
         lxw_worksheet* worksheet = added_sheet(workbook, upper_task_name(task), error);
         if (!worksheet) return;
         std::vector<TaskRow> rows;
-        for (const ContestantResult& row : results.rows) rows.push_back({&row.contestant, &row, row.total});
+        for (const ContestantResult& row : results.rows) rows.push_back(TaskRow{&row.contestant, &row, row.total});
         SheetWriter sheet(worksheet, error);
         write_task_sheet(sheet, worksheet, static_cast<size_t>(std::max(0, results.test_columns)), nullptr,
-                         results.programs_run, rows, bold);
+                         results.programs_run, rows, formats);
     });
 }
 

@@ -22,12 +22,13 @@ struct RunLimits {
     double cpu_seconds = 5;
     std::optional<double> wall_seconds;  // none: 2 × the CPU limit + 1 s
     std::uint64_t memory_mib = 256;
-    std::uint64_t output_mib = 64;       // RLIMIT_FSIZE: the largest file a program writes
+    std::uint64_t output_mib = 64;       // what a program writes: each file, and in the sandbox all together
 };
 
 struct ProgramRuns {
     RunLimits limits;
     double wall_seconds = 0;
+    std::string wall_limit_named = "--wall-limit";  // where the jury sets it, for the note of a run stopped by it
     Sandbox sandbox;
     Compilers compilers;
     std::string input_name;  // SQROOT.DAT, DETAILS.DAT; "" for ABC

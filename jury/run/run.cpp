@@ -13,6 +13,7 @@
 #include <iterator>
 #include <map>
 #include <mutex>
+#include <set>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -25,6 +26,7 @@
 #include "program_image.h"
 #include "program_runs.h"
 #include "room_judging.h"
+#include "saved_names.h"
 #include "sandbox.h"
 #include "scratch_folder.h"
 #include "system_reason.h"
@@ -44,8 +46,6 @@ constexpr std::uint64_t compile_memory = std::uint64_t{1} << 30;
 constexpr std::uint64_t compile_output = 64 * mebibyte;
 // A source or a program handed in larger than this is not taken.
 constexpr std::uintmax_t largest_program = 64 * mebibyte;
-// Of a source, as much as is looked through for the file names it opens.
-constexpr std::uintmax_t source_looked_at = mebibyte;
 
 std::string_view input_file_of(Task task) {
     switch (task) {
@@ -81,19 +81,24 @@ std::chrono::milliseconds milliseconds_of(double seconds) {
 }
 
 // A command line run with a pipe as its descriptor 3, on which limited_run
-// reports; the report is read once the run is over (it is a line, which the
-// pipe holds whole).
+// reports, and taken (a file of jury's, or -1) as its descriptor 4, into
+// which limited_run copies the file it takes out; the report is read once
+// the run is over (it is a line, which the pipe holds whole).
 struct ReportedEnd {
     ProgramEnd end;
     LimitedReport limited;
 };
 
-ReportedEnd run_reported(const std::vector<std::string>& command, const fs::path& folder, double seconds,
-                         RunningPrograms& running) {
+ReportedEnd run_reported(const BoxCommand& command, const fs::path& folder, double seconds, RunningPrograms& running,
+                         int taken) {
     ReportedEnd reported;
     int report[2];
-    if (pipe2(report, O_CLOEXEC | O_NONBLOCK) != 0) return reported;
-    reported.end = run_unattended(command, folder, milliseconds_of(seconds), &running, report[1]);
+    if (pipe2(report, O_CLOEXEC | O_NONBLOCK) != 0) {
+        reported.end.start_error = errno;
+        return reported;
+    }
+    reported.end = run_unattended(command.line, folder, milliseconds_of(seconds), &running,
+                                  command.descriptors(report[1], taken));
     close(report[1]);
     std::string text;
     char bytes[256];
@@ -104,6 +109,81 @@ ReportedEnd run_reported(const std::vector<std::string>& command, const fs::path
     close(report[0]);
     reported.limited = read_limited_report(text);
     return reported;
+}
+
+// A new file of jury's that a run's taken file is copied into.
+class TakenFile {
+public:
+    explicit TakenFile(const fs::path& path) : path_(path) {
+        descriptor_ = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
+        error_ = descriptor_ < 0 ? errno : 0;
+    }
+    TakenFile(const TakenFile&) = delete;
+    TakenFile& operator=(const TakenFile&) = delete;
+    ~TakenFile() { finish(); }
+    int descriptor() const { return descriptor_; }
+    int error() const { return error_; }
+    const fs::path& path() const { return path_; }
+    // Closed, so that it is whole for reading; 0 or the system's error number.
+    int finish() {
+        if (descriptor_ < 0) return 0;
+        const int closed = close(descriptor_);
+        descriptor_ = -1;
+        return closed == 0 ? 0 : errno;
+    }
+
+private:
+    fs::path path_;
+    int descriptor_ = -1;
+    int error_ = 0;
+};
+
+char lower_letter(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+char upper_letter(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
+// The spellings under which a program may open its input file (name): on
+// the contestants' systems a name is found in any case. All of them cannot
+// be made (a name of ten letters has 1,024), so the box holds the usual
+// ones (lower case, upper case, capitalised, each part capitalised) and
+// every spelling the program itself names: each place in its bytes (its
+// source, or a ready program's own bytes) where the name stands in any case.
+// The name itself is not among them.
+std::vector<std::string> input_spellings(const std::string& name, std::string_view program_bytes) {
+    std::set<std::string> spellings;
+    std::string lower = name, upper = name, capitalised, parts;
+    for (char& c : lower) c = lower_letter(c);
+    for (char& c : upper) c = upper_letter(c);
+    capitalised = lower;
+    parts = lower;
+    if (!capitalised.empty()) capitalised[0] = upper_letter(capitalised[0]);
+    for (size_t k = 0; k < parts.size(); ++k) {
+        if (k == 0 || parts[k - 1] == '.') parts[k] = upper_letter(parts[k]);
+    }
+    spellings.insert({lower, upper, capitalised, parts});
+    // A ready program is megabytes: the places where the name may start are
+    // found by memchr, once for each case of its first letter.
+    const char* const end = program_bytes.data() + program_bytes.size();
+    for (const char first : std::set<char>{lower[0], upper[0]}) {
+        for (const char* at = program_bytes.data();
+             (at = static_cast<const char*>(std::memchr(at, first, static_cast<size_t>(end - at)))) != nullptr; ++at) {
+            if (static_cast<size_t>(end - at) < name.size()) break;
+            const std::string_view here(at, name.size());
+            if (same_name_in_any_case(here, name)) spellings.emplace(here);
+        }
+    }
+    spellings.erase(name);
+    return {spellings.begin(), spellings.end()};
+}
+
+// The bytes of a file of jury's own scratch folder; none when it cannot be read.
+std::optional<std::string> bytes_of(const fs::path& path) {
+    std::error_code error;
+    const std::uintmax_t size = fs::file_size(path, error);
+    if (error) return std::nullopt;
+    std::string bytes(static_cast<size_t>(size), '\0');
+    std::ifstream file(path, std::ios::binary);
+    if (!file.read(bytes.data(), static_cast<std::streamsize>(bytes.size()))) return std::nullopt;
+    return bytes;
 }
 
 // A scratch folder a program has worked in. The program may have left a
@@ -166,9 +246,8 @@ public:
 
         try {
             ProgramFolder run_folder;
-            if (!handed(run_folder.path())) return result_;
             const std::string name = run_name(language, task);
-            if (!placed(language, run_folder.path() / name, name)) return result_;
+            if (!placed(language, run_folder.path(), name)) return result_;
             if (!runs_.input_name.empty() && !written(run_folder.path() / runs_.input_name, runs_.input, 0644)) {
                 return result_;
             }
@@ -191,14 +270,6 @@ private:
     }
 
     void fail(const std::string& message) { judging_.failure->report(message, judging_.watch->running()); }
-
-    bool handed(const fs::path& folder) {
-        if (int error = hand_folder_to_sandbox(runs_.sandbox, folder); error != 0) {
-            fail("не вдалося передати теку " + shown_path(folder) + " користувачеві пісочниці: " + system_reason(error));
-            return false;
-        }
-        return true;
-    }
 
     bool written(const fs::path& path, std::string_view bytes, mode_t mode) {
         if (int error = write_program_file(path, bytes, mode); error != 0) {
@@ -229,25 +300,51 @@ private:
         return true;
     }
 
-    // The program put into the run folder at program: compiled there from
-    // the source, or the source itself for Python and a ready executable.
-    // False when the compile failed (the row then says so) or jury failed.
-    bool placed(Language language, const fs::path& program, const std::string& name) {
+    // A command line for the sandbox that could not be made: jury's failure.
+    bool box_made(const BoxCommand& box) {
+        if (box.error == 0) return true;
+        fail("не вдалося відкрити " + shown_path(box.failed_file) + " для пісочниці: " + system_reason(box.error));
+        return false;
+    }
+
+    // The program put into the run folder under name: compiled in the
+    // sandbox from the source, or the source itself for Python and a ready
+    // executable. False when the compile failed (the row then says so) or
+    // jury failed.
+    bool placed(Language language, const fs::path& run_folder, const std::string& name) {
+        const fs::path program = run_folder / name;
         std::optional<std::vector<std::string>> command = compile_command(language, runs_.compilers, record_.program, name);
-        if (!command) return copied(folder_, record_.program, largest_program, program, 0755, "not taken");
+        if (!command) {
+            if (!copied(folder_, record_.program, largest_program, program, 0755, "not taken")) return false;
+            return read_program_bytes(program);
+        }
         ProgramFolder compile_folder;
-        if (!handed(compile_folder.path()) ||
-            !copied(folder_, record_.program, largest_program, compile_folder.path() / record_.program, 0644, "not taken")) {
+        const fs::path source = compile_folder.path() / record_.program;
+        if (!copied(folder_, record_.program, largest_program, source, 0644, "not taken") || !read_program_bytes(source)) {
             return false;
         }
-        keep_source(compile_folder.path() / record_.program);
         ProcessLimits limits;
         limits.cpu_seconds = compile_seconds;
         limits.address_space_bytes = compile_memory;
         limits.file_size_bytes = compile_output;
-        ReportedEnd reported = run_reported(
-            sandboxed_command(runs_.sandbox, compile_folder.path(), limits, *command, compile_files(language, runs_.compilers)),
-            compile_folder.path(), compile_seconds, judging_.watch->running());
+        limits.folder_bytes = compile_output;
+        const bool python = language == Language::python;
+        BoxContents contents;
+        contents.files = {{record_.program, 0644}};
+        if (!python) contents.taken = name;
+        std::optional<TakenFile> compiled;
+        if (!python) {
+            compiled.emplace(program);
+            if (compiled->error() != 0) {
+                fail("не вдалося створити " + shown_path(program) + ": " + system_reason(compiled->error()));
+                return false;
+            }
+        }
+        BoxCommand box = sandboxed_command(runs_.sandbox, compile_folder.path(), contents, limits, *command,
+                                           compile_files(language, runs_.compilers));
+        if (!box_made(box)) return false;
+        ReportedEnd reported = run_reported(box, compile_folder.path(), compile_seconds, judging_.watch->running(),
+                                            compiled ? compiled->descriptor() : -1);
         const ProgramEnd& end = reported.end;
         const LimitedReport& limited = reported.limited;
         if (end.kind == ProgramEnd::Kind::not_started ||
@@ -267,23 +364,32 @@ private:
             ended("compile error", "помилка компіляції" + (line.empty() ? std::string() : ": " + line));
             return false;
         }
-        if (language == Language::python) {
-            return copied(compile_folder.path(), record_.program, largest_program, program, 0644, "compile error");
+        if (python) return copied(compile_folder.path(), record_.program, largest_program, program, 0644, "compile error");
+        if (int error = limited.end->taken_error != 0 ? limited.end->taken_error : compiled->finish(); error != 0) {
+            fail("не вдалося скопіювати скомпільовану програму в " + shown_path(program) + ": " + system_reason(error));
+            return false;
         }
-        if (!copied(compile_folder.path(), name, compile_output, program, 0755, "compile error")) {
-            if (!record_.verdict.empty()) result_.notes.back() = "помилка компіляції: компілятор не створив програми " + name;
+        if (limited.end->taken_name.empty() || limited.end->taken_name == "?") {
+            ended("compile error", "помилка компіляції: компілятор не створив програми " + name);
+            return false;
+        }
+        if (chmod(program.c_str(), 0755) != 0) {
+            fail("не вдалося змінити права " + shown_path(program) + ": " + system_reason(errno));
             return false;
         }
         return true;
     }
 
-    // The start of the source as taken (a regular file jury wrote), for the
-    // names it opens; nothing when it cannot be read.
-    void keep_source(const fs::path& copy) {
-        std::ifstream file(copy, std::ios::binary);
-        source_.resize(source_looked_at);
-        file.read(source_.data(), static_cast<std::streamsize>(source_.size()));
-        source_.resize(static_cast<size_t>(std::max<std::streamsize>(file.gcount(), 0)));
+    // The handed-in file's bytes, where the names the program opens are
+    // looked for.
+    bool read_program_bytes(const fs::path& path) {
+        std::optional<std::string> bytes = bytes_of(path);
+        if (!bytes) {
+            fail("не вдалося прочитати " + shown_path(path));
+            return false;
+        }
+        program_bytes_ = std::move(*bytes);
+        return true;
     }
 
     // A run that went wrong: the row's verdict and note, with the note on
@@ -293,7 +399,9 @@ private:
         std::vector<std::string_view> task_files;
         if (!runs_.input_name.empty()) task_files.push_back(runs_.input_name);
         task_files.push_back(judging_.files.answer_file);
-        std::string hint = unknown_files_note(unknown_file_names(source_, record_.standard_error, task_files), task_files);
+        // A ready program's bytes are no source to read names in.
+        const std::string_view source = record_.language == language_name(Language::executable) ? "" : program_bytes_;
+        std::string hint = unknown_files_note(unknown_file_names(source, record_.standard_error, task_files), task_files);
         if (!hint.empty()) result_.notes.push_back(hint);
         result_.run = record_;
         return result_;
@@ -319,8 +427,30 @@ private:
         limits.cpu_seconds = options.cpu_seconds;
         limits.address_space_bytes = options.memory_mib * mebibyte + address_space_headroom;
         limits.file_size_bytes = options.output_mib * mebibyte;
-        ReportedEnd reported = run_reported(sandboxed_command(runs_.sandbox, run_folder, limits, run_command(language, name)),
-                                            run_folder, runs_.wall_seconds, judging_.watch->running());
+        limits.folder_bytes = options.output_mib * mebibyte;
+        // A stack as large as the memory, as contestants are used to: a
+        // recursion that fits in memory runs.
+        limits.stack_bytes = options.memory_mib * mebibyte;
+        const std::string answer_name(judging_.files.answer_file);
+        BoxContents contents;
+        contents.files = {{name, language == Language::python ? 0644 : 0755}};
+        if (!runs_.input_name.empty()) {
+            contents.files.emplace_back(runs_.input_name, 0644);
+            for (const std::string& spelling : input_spellings(runs_.input_name, program_bytes_)) {
+                contents.links.emplace_back(spelling, runs_.input_name);
+            }
+        }
+        contents.taken = answer_name;
+        ProgramFolder answer_folder;
+        TakenFile answer(answer_folder.path() / "taken");
+        if (answer.error() != 0) {
+            fail("не вдалося створити " + shown_path(answer.path()) + ": " + system_reason(answer.error()));
+            return result_;
+        }
+        BoxCommand box = sandboxed_command(runs_.sandbox, run_folder, contents, limits, run_command(language, name));
+        if (!box_made(box)) return result_;
+        ReportedEnd reported =
+            run_reported(box, run_folder, runs_.wall_seconds, judging_.watch->running(), answer.descriptor());
         const ProgramEnd& end = reported.end;
         if (end.kind == ProgramEnd::Kind::not_started) {
             fail("не вдалося запустити пісочницю для програми " + shown_path(folder_ / record_.program) + ": " +
@@ -334,7 +464,7 @@ private:
             // beyond the sandbox's own count.
             record_.cpu_seconds = end.cpu_seconds;
             return ended("time limit", "перевищено ліміт часу: програма працювала понад " +
-                                           seconds_text(runs_.wall_seconds) + " с (--wall-limit)");
+                                           seconds_text(runs_.wall_seconds) + " с (" + runs_.wall_limit_named + ")");
         }
         if (!reported.limited.started) {
             fail("пісочниця не запустила програми " + shown_path(folder_ / record_.program) + ": " +
@@ -348,6 +478,11 @@ private:
         if (limited.start_error != 0) {
             fail("не вдалося запустити програму " + shown_path(folder_ / record_.program) + " у пісочниці: " +
                  std::strerror(limited.start_error));
+            return result_;
+        }
+        if (int error = limited.taken_error != 0 ? limited.taken_error : answer.finish(); error != 0) {
+            fail("не вдалося скопіювати відповідь програми " + shown_path(folder_ / record_.program) + " у " +
+                 shown_path(answer.path()) + ": " + system_reason(error));
             return result_;
         }
         record_.cpu_seconds = limited.cpu_seconds;
@@ -375,11 +510,14 @@ private:
             return ended("time limit", "перевищено ліміт часу: " + seconds_text(limited.cpu_seconds) +
                                            " с процесорного часу, а ліміт " + limit + " с");
         }
-        const fs::path answer = run_folder / judging_.files.answer_file;
-        struct stat status;
-        const bool answer_there = lstat(answer.c_str(), &status) == 0;
-        if (signal_number == SIGXFSZ || (answer_there && S_ISREG(status.st_mode) &&
-                                         static_cast<std::uint64_t>(status.st_size) >= limits.file_size_bytes)) {
+        const bool answer_taken = !limited.taken_name.empty() && limited.taken_name != "?";
+        std::error_code size_error;
+        const std::uintmax_t answer_size = answer_taken ? fs::file_size(answer.path(), size_error) : 0;
+        if (runs_.sandbox.enabled && limited.written_bytes >= limits.folder_bytes) {
+            return ended("output limit", "перевищено ліміт виводу: усі файли, записані програмою, разом досягли " +
+                                             std::to_string(options.output_mib) + " МіБ");
+        }
+        if (signal_number == SIGXFSZ || (!size_error && answer_size >= limits.file_size_bytes)) {
             return ended("output limit", "перевищено ліміт розміру файлу: " + std::to_string(options.output_mib) +
                                              " МіБ");
         }
@@ -399,11 +537,20 @@ private:
             }
             return ended_looking("run-time error", "помилка виконання: код завершення " + std::to_string(limited.exit_code));
         }
-        if (!answer_there) {
-            return ended_looking("no answer", "програма не записала файлу " + std::string(judging_.files.answer_file));
+        if (limited.taken_name == "?") {
+            return ended("no answer", "програма записала кілька файлів, назви яких відрізняються від " + answer_name +
+                                          " лише регістром літер, і з них жоден не взято");
+        }
+        if (!answer_taken) return ended_looking("no answer", "програма не записала файлу " + answer_name);
+        // Under the name it had, so that judging tells a name in another
+        // case as it tells it for a handed-in file.
+        if (!same_name_in_any_case(limited.taken_name, answer_name) ||
+            rename(answer.path().c_str(), (answer_folder.path() / limited.taken_name).c_str()) != 0) {
+            fail("не вдалося перейменувати " + shown_path(answer.path()) + ": " + system_reason(errno));
+            return result_;
         }
 
-        ContestantResult judged = judge_contestant(judging_, run_folder);
+        ContestantResult judged = judge_contestant(judging_, answer_folder.path());
         record_.verdict = "judged";
         judged.contestant = result_.contestant;
         judged.run = record_;
@@ -415,7 +562,7 @@ private:
     const fs::path& folder_;
     ContestantResult result_;
     ProgramRunRecord record_;
-    std::string source_;  // its start, when it was compiled from one
+    std::string program_bytes_;  // the source, or the ready program, as handed in
 };
 
 }  // namespace

@@ -7,7 +7,9 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
 #include <string_view>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "judging_programs.h"
@@ -34,7 +36,8 @@ std::optional<std::string> found_on_path(std::string_view name) {
     return found ? std::optional<std::string>(found->string()) : std::nullopt;
 }
 
-std::vector<std::string> limit_options(const std::string& limited_run, const ProcessLimits& limits) {
+std::vector<std::string> limit_options(const std::string& limited_run, const ProcessLimits& limits,
+                                       const std::string& taken) {
     // RLIMIT_CPU counts whole seconds: the soft limit (SIGXCPU) at the
     // second the limit falls in, the hard one a second later. The CPU time
     // measured afterwards decides the verdict.
@@ -45,6 +48,8 @@ std::vector<std::string> limit_options(const std::string& limited_run, const Pro
             std::to_string(limits.file_size_bytes),
             std::to_string(limits.processes),
             std::to_string(limits.open_files),
+            std::to_string(limits.stack_bytes),
+            taken.empty() ? "-" : taken,
             "--"};
 }
 
@@ -99,7 +104,13 @@ LimitedReport read_limited_report(std::string_view report) {
     int number = 0;
     long long microseconds = 0;
     long kib = 0;
-    if (std::sscanf(line.c_str(), "%15s %d %lld %ld", how, &number, &microseconds, &kib) != 4) return read;
+    unsigned long long written = 0;
+    char taken[64] = {};
+    int taken_error = 0;
+    if (std::sscanf(line.c_str(), "%15s %d %lld %ld %llu %63s %d", how, &number, &microseconds, &kib, &written, taken,
+                    &taken_error) != 7) {
+        return read;
+    }
     LimitedEnd end;
     const std::string_view kind = how;
     if (kind == "exited") {
@@ -114,51 +125,128 @@ LimitedReport read_limited_report(std::string_view report) {
     }
     end.cpu_seconds = static_cast<double>(microseconds) / 1e6;
     end.peak_memory_kib = kib;
+    end.written_bytes = written;
+    end.taken_name = std::string_view(taken) == "-" ? "" : taken;
+    end.taken_error = taken_error;
     read.end = end;
     return read;
 }
 
-int hand_folder_to_sandbox(const Sandbox& sandbox, const fs::path& folder) {
-    if (!sandbox.enabled || !sandbox.outer_user) return 0;
-    return chown(folder.c_str(), *sandbox.outer_user, *sandbox.outer_user) == 0 ? 0 : errno;
+BoxCommand::BoxCommand(BoxCommand&& other) noexcept
+    : line(std::move(other.line)), box_descriptors(std::move(other.box_descriptors)), error(other.error),
+      failed_file(std::move(other.failed_file)) {
+    other.box_descriptors.clear();
 }
 
-std::vector<std::string> sandboxed_command(const Sandbox& sandbox, const fs::path& folder, const ProcessLimits& limits,
-                                           const std::vector<std::string>& command,
-                                           const std::vector<std::pair<std::string, std::string>>& read_only_as) {
-    std::vector<std::string> line;
-    if (!sandbox.enabled) {
-        line = {environment_program, "-i", std::string("PATH=") + search_path, "HOME=" + folder.string(),
-                "LANG=C.UTF-8"};
-    } else {
-        if (sandbox.outer_user) {
-            const std::string id = std::to_string(*sandbox.outer_user);
-            line = {sandbox.setpriv, "--reuid=" + id, "--regid=" + id, "--clear-groups", "--"};
-        }
-        const std::string inner = std::to_string(unprivileged_user);
-        line.insert(line.end(),
-                    {sandbox.bwrap, "--unshare-user", "--unshare-pid", "--unshare-net", "--unshare-ipc",
-                     "--unshare-uts", "--unshare-cgroup", "--disable-userns", "--uid", inner, "--gid", inner,
-                     "--hostname", "box", "--die-with-parent", "--new-session", "--clearenv", "--setenv", "PATH",
-                     search_path, "--setenv", "HOME", sandbox_folder, "--setenv", "LANG", "C.UTF-8", "--ro-bind",
-                     "/usr", "/usr"});
-        add_loader_folders(line);
-        for (const auto& [from, to] : read_only_as) line.insert(line.end(), {"--ro-bind", from, to});
-        line.insert(line.end(), {"--ro-bind", sandbox.limited_run, limited_run_inside});
-        // /tmp is memory: no larger than a file may grow.
-        line.insert(line.end(), {"--proc", "/proc", "--dev", "/dev", "--size",
-                                 std::to_string(limits.file_size_bytes), "--tmpfs", "/tmp", "--bind", folder.string(),
-                                 sandbox_folder, "--chdir", sandbox_folder,
-                                 // The sandbox's own root and /dev are memory
-                                 // that nothing may fill: read-only, once
-                                 // every mount point is made.
-                                 "--remount-ro", "/dev", "--remount-ro", "/", "--"});
+BoxCommand& BoxCommand::operator=(BoxCommand&& other) noexcept {
+    if (this != &other) {
+        for (int descriptor : box_descriptors) close(descriptor);
+        line = std::move(other.line);
+        box_descriptors = std::move(other.box_descriptors);
+        other.box_descriptors.clear();
+        error = other.error;
+        failed_file = std::move(other.failed_file);
     }
-    std::vector<std::string> limited =
-        limit_options(sandbox.enabled ? std::string(limited_run_inside) : sandbox.limited_run, limits);
+    return *this;
+}
+
+BoxCommand::~BoxCommand() {
+    for (int descriptor : box_descriptors) close(descriptor);
+}
+
+std::vector<int> BoxCommand::descriptors(int report, int taken) const {
+    std::vector<int> all = {report, taken};
+    all.insert(all.end(), box_descriptors.begin(), box_descriptors.end());
+    return all;
+}
+
+BoxCommand sandboxed_command(const Sandbox& sandbox, const fs::path& host_folder, const BoxContents& contents,
+                             const ProcessLimits& limits, const std::vector<std::string>& command,
+                             const std::vector<std::pair<std::string, std::string>>& read_only_as) {
+    BoxCommand box;
+    std::vector<std::string>& line = box.line;
+    if (!sandbox.enabled) {
+        for (const auto& [name, target] : contents.links) {
+            if (symlink(target.c_str(), (host_folder / name).c_str()) != 0 && errno != EEXIST) {
+                box.error = errno;
+                box.failed_file = (host_folder / name).string();
+                return box;
+            }
+        }
+        line = {environment_program, "-i", std::string("PATH=") + search_path, "HOME=" + host_folder.string(),
+                "LANG=C.UTF-8"};
+        std::vector<std::string> limited = limit_options(sandbox.limited_run, limits, contents.taken);
+        line.insert(line.end(), limited.begin(), limited.end());
+        line.insert(line.end(), command.begin(), command.end());
+        return box;
+    }
+    // The box's descriptors are numbered from 5 on, after the report (3)
+    // and the taken file (4).
+    auto handed_in = [&](const fs::path& path, std::uint64_t& size) -> std::string {
+        const int descriptor = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+        struct stat status;
+        if (descriptor < 0 || fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode)) {
+            box.error = descriptor < 0 ? errno : EINVAL;
+            box.failed_file = path.string();
+            if (descriptor >= 0) close(descriptor);
+            return "";
+        }
+        size = static_cast<std::uint64_t>(status.st_size);
+        box.box_descriptors.push_back(descriptor);
+        return std::to_string(4 + box.box_descriptors.size());
+    };
+    // bubblewrap gets nothing of jury's environment, and the box its own.
+    line = {environment_program, "-i"};
+    if (sandbox.outer_user) {
+        const std::string id = std::to_string(*sandbox.outer_user);
+        line.insert(line.end(), {sandbox.setpriv, "--reuid=" + id, "--regid=" + id, "--clear-groups", "--"});
+    }
+    const std::string inner = std::to_string(unprivileged_user);
+    line.insert(line.end(),
+                {sandbox.bwrap, "--unshare-user", "--unshare-pid", "--as-pid-1", "--unshare-net", "--unshare-ipc",
+                 "--unshare-uts", "--unshare-cgroup", "--disable-userns", "--uid", inner, "--gid", inner, "--hostname",
+                 "box", "--die-with-parent", "--new-session", "--clearenv", "--setenv", "PATH", search_path,
+                 "--setenv", "HOME", sandbox_folder, "--setenv", "LANG", "C.UTF-8", "--ro-bind", "/usr", "/usr"});
+    add_loader_folders(line);
+    for (const auto& [from, to] : read_only_as) line.insert(line.end(), {"--ro-bind", from, to});
+    line.insert(line.end(), {"--proc", "/proc", "--dev", "/dev"});
+    // The folder is memory: what jury puts there (each file in whole pages,
+    // as the file system counts it) and what the run may write besides.
+    std::vector<std::string> filling;
+    const std::uint64_t page = static_cast<std::uint64_t>(sysconf(_SC_PAGESIZE));
+    std::uint64_t placed = 0;
+    for (const auto& [name, mode] : contents.files) {
+        std::uint64_t size = 0;
+        const std::string descriptor = handed_in(host_folder / name, size);
+        if (descriptor.empty()) return box;
+        placed += (size + page - 1) / page * page;
+        char perms[8];
+        std::snprintf(perms, sizeof perms, "%04o", static_cast<unsigned>(mode & 07777));
+        filling.insert(filling.end(), {"--perms", perms, "--file", descriptor, std::string(sandbox_folder) + "/" + name});
+    }
+    for (const auto& [name, target] : contents.links) {
+        filling.insert(filling.end(), {"--symlink", target, std::string(sandbox_folder) + "/" + name});
+    }
+    std::uint64_t helper_size = 0;
+    const std::string helper = handed_in(sandbox.limited_run, helper_size);
+    if (helper.empty()) return box;
+    line.insert(line.end(), {"--perms", "0755", "--size", std::to_string(placed + limits.folder_bytes), "--tmpfs",
+                             sandbox_folder});
+    line.insert(line.end(), filling.begin(), filling.end());
+    line.insert(line.end(), {"--perms", "0755", "--file", helper, limited_run_inside,
+                             // Whatever a program or compiler puts in /tmp
+                             // counts against the same folder.
+                             "--symlink", sandbox_folder, "/tmp", "--chdir", sandbox_folder,
+                             // The sandbox's own root and /dev are memory
+                             // that nothing may fill: read-only, once every
+                             // mount point is made. /proc too, so that no
+                             // process writes into another's memory through
+                             // /proc/PID/mem.
+                             "--remount-ro", "/dev", "--remount-ro", "/proc", "--remount-ro", "/", "--"});
+    std::vector<std::string> limited = limit_options(limited_run_inside, limits, contents.taken);
     line.insert(line.end(), limited.begin(), limited.end());
     line.insert(line.end(), command.begin(), command.end());
-    return line;
+    return box;
 }
 
 std::optional<std::string> prepare_sandbox(Sandbox& sandbox) {
@@ -182,26 +270,41 @@ std::optional<std::string> prepare_sandbox(Sandbox& sandbox) {
     }
 
     ProgramEnd end;
+    BoxCommand trial_command;
     try {
         ScratchFolder trial;
-        if (int error = hand_folder_to_sandbox(sandbox, trial.path()); error != 0) {
-            return "не вдалося передати тимчасову теку користувачеві пісочниці (помилка системи " +
-                   std::to_string(error) + ")";
-        }
         ProcessLimits limits;
         limits.address_space_bytes = 256u << 20;
-        end = run_unattended(sandboxed_command(sandbox, trial.path(), limits, {"/usr/bin/true"}), trial.path(),
-                             std::chrono::seconds(30));
+        limits.folder_bytes = 1u << 20;
+        trial_command = sandboxed_command(sandbox, trial.path(), {}, limits, {"/usr/bin/true"});
+        if (trial_command.error != 0) {
+            return "не вдалося відкрити " + visible_text(trial_command.failed_file, 300) + " для пісочниці (помилка системи " +
+                   std::to_string(trial_command.error) + ")";
+        }
+        end = run_unattended(trial_command.line, trial.path(), std::chrono::seconds(30), nullptr,
+                             trial_command.descriptors(-1, -1));
     } catch (const fs::filesystem_error& error) {
         return "не вдалося зробити тимчасову теку для пробного запуску пісочниці в " + error.path1().string();
     }
     if (end.kind == ProgramEnd::Kind::exited && end.exit_code == 0) return std::nullopt;
-    std::string said = visible_text(first_line(end.console_text), 200);
-    std::string text = "bubblewrap не зміг запустити програму в пісочниці";
-    if (!said.empty()) text += " («" + said + "»)";
-    return text +
-           ": система не дозволяє непривілейованих просторів імен користувача. Дозвольте їх "
-           "(sysctl kernel.unprivileged_userns_clone=1 і user.max_user_namespaces більше 0; в Ubuntu ще "
-           "kernel.apparmor_restrict_unprivileged_userns=0 або профіль AppArmor для bwrap) чи, лише на власний "
-           "ризик, запустіть з --no-sandbox";
+    // What bubblewrap itself said, and the line it was started with: the
+    // cause is whatever they show, not a guess.
+    const std::string said = visible_text(first_line(end.console_text), 300);
+    std::string started;
+    for (const std::string& word : trial_command.line) started += (started.empty() ? "" : " ") + word;
+    std::string text = "пісочниця bubblewrap не запустилася";
+    if (end.kind == ProgramEnd::Kind::not_started) {
+        text += " (помилка системи " + std::to_string(end.start_error) + ")";
+    } else if (!said.empty()) {
+        text += ": «" + said + "»";
+    } else {
+        text += ": " + describe_end(end);
+    }
+    text += "; команда: " + visible_text(started, 2000);
+    if (said.find("namespace") != std::string::npos || said.find("uid map") != std::string::npos) {
+        text += ". Схоже, система не дозволяє непривілейованих просторів імен користувача: дозвольте їх "
+                "(sysctl kernel.unprivileged_userns_clone=1 і user.max_user_namespaces більше 0; в Ubuntu ще "
+                "kernel.apparmor_restrict_unprivileged_userns=0 або профіль AppArmor для bwrap)";
+    }
+    return text + ". Лише на власний ризик можна запустити з --no-sandbox";
 }

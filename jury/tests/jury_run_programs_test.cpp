@@ -245,9 +245,10 @@ TEST_F(JuryRunPrograms, EachVerdictComesFromWhatTheProgramDid) {
         {"bad_pascal", "sqroot.pas", "program p; begin writeln('x') end\n"},
         {"bad_python", "sqroot.py", "print(\n"},
         {"writes_nothing", "sqroot.c", "int main(void) { return 0; }\n"},
-        // The program's own report comes from its parent, limited_run: one
-        // that kills it, or writes a report of its own through /proc, and
-        // then loops, gains nothing.
+        // The program's own report comes from its parent, limited_run, the
+        // box's PID 1: one that tries to kill it (which the box's PID 1
+        // never lets it), or to write a report of its own through /proc,
+        // gains nothing.
         {"kills_its_parent", "sqroot.c",
          "#include <signal.h>\n#include <unistd.h>\nint main(void) { kill(getppid(), SIGKILL); sleep(2); return 0; }\n"},
         {"forges_the_report", "sqroot.c",
@@ -297,7 +298,7 @@ TEST_F(JuryRunPrograms, EachVerdictComesFromWhatTheProgramDid) {
         {"bad_pascal", "compile error", "Pascal", 0},
         {"bad_python", "compile error", "Python", 0},
         {"writes_nothing", "no answer", "C", 0},
-        {"kills_its_parent", "run-time error", "C", 0},
+        {"kills_its_parent", "no answer", "C", 0},
         {"forges_the_report", "time limit", "C", 0},
         {"no_program", "no program", "", 0},
         {"two_programs", "several programs", "", 0},
@@ -496,6 +497,32 @@ TEST_F(JuryRunPrograms, CtrlCEndsEverySandboxAndLeavesNoFolder) {
     EXPECT_EQ(std::distance(fs::directory_iterator(temporary), fs::directory_iterator()), 0);
 }
 
+// jury killed outright, with no chance to end anything: a program that
+// cleared its own parent-death signal still ends with the sandbox.
+TEST_F(JuryRunPrograms, AKilledJuryLeavesNoProgramRunning) {
+    SKIP_WITHOUT_SANDBOX();
+    const std::string name = unique_name("outlives");
+    add({"stays", "sqroot.c",
+         "#include <unistd.h>\n#include <sys/prctl.h>\nint main(void) {\n  prctl(PR_SET_PDEATHSIG, 0);\n"
+         "  if (fork() == 0) { setsid(); prctl(PR_SET_PDEATHSIG, 0); prctl(PR_SET_NAME, \"" + name +
+             "\"); sleep(60); }\n  prctl(PR_SET_NAME, \"" + name + "\");\n  sleep(60);\n  return 0;\n}\n"});
+    int seen = 0;
+    JuryRun run = run_program(jury, {"run", "sqroot", folder_ + "/reference", contestant_folder("stays")}, folder_, {},
+                              [&](pid_t jury_process) {
+                                  for (int wait = 0; wait < 6000 && processes_named(name) < 2; ++wait) {
+                                      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                                  }
+                                  seen = processes_named(name);
+                                  kill(jury_process, SIGKILL);
+                              });
+    EXPECT_EQ(seen, 2);
+    EXPECT_EQ(run.signal_number, SIGKILL);
+    for (int wait = 0; wait < 300 && processes_named(name) > 0; ++wait) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_EQ(processes_named(name), 0);
+}
+
 TEST_F(JuryRunPrograms, DetailsTakesTheJurysInputFileAndAbcNone) {
     SKIP_WITHOUT_SANDBOX();
     fs::create_directories(folder_ + "/details");
@@ -550,11 +577,23 @@ TEST_F(JuryRunPrograms, AContestOfProgramsRunsThemUnderEachTasksLimits) {
                "    print(root, file=out)\n");
     fs::create_directories(contest + "/room/stops");
     write_file(contest + "/room/stops", "sqroot.py", "raise SystemExit('<b>no</b> answer\\x1b[2J')\n");
+    // Whatever of the box's processes it can read goes to its standard
+    // error and its answer; a marker in jury's environment must not.
+    fs::create_directories(contest + "/room/snoops");
+    write_file(contest + "/room/snoops", "sqroot.py",
+               "import os, sys\nseen = ''\nfor process in os.listdir('/proc'):\n    for part in ('environ', 'cmdline'):\n"
+               "        try:\n            seen += open('/proc/%s/%s' % (process, part), errors='replace').read()\n"
+               "        except OSError:\n            pass\nsys.stderr.write(seen)\nopen('SQROOT.SOL', 'w').write(seen)\n");
+    const std::string marker = "marker-of-the-jury-" + std::to_string(getpid());
 
     JuryRun run = run_program(jury, {"contest", contest, "--skip-reference-check", "--json", folder_ + "/contest.json",
                                      "--html", folder_ + "/runs.html", "--csv", folder_ + "/contest.csv"},
-                              folder_);
+                              folder_, {"JURY_TEST_MARKER=" + marker});
     ASSERT_EQ(run.exit_code, 0) << run.standard_error;
+    for (const std::string& written : {read_file(folder_, "runs.html"), read_file(folder_, "contest.json"),
+                                       read_file(folder_, "contest.csv"), run.standard_output, run.standard_error}) {
+        EXPECT_EQ(written.find(marker), std::string::npos) << written;
+    }
     // The protocols tell each run, and what a program said on standard
     // error, escaped.
     const std::string page = read_file(folder_, "runs.html");
@@ -622,10 +661,8 @@ TEST_F(ContestantsHabits, ADelphiProjectAndAConsoleProgramWithReadkeyGetFullPoin
 }
 
 // These open their files in another case, need a stack past the system's
-// 8 MiB or wait for a key on standard input: the sandbox's names in any
-// case, its stack as large as the memory limit and its standard input of
-// one empty line. DISABLED_ until that sandbox is there.
-TEST_F(ContestantsHabits, DISABLED_NamesInAnyCaseDeepRecursionAndKeyWaitsGetFullPoints) {
+// 8 MiB or wait for a key on standard input.
+TEST_F(ContestantsHabits, NamesInAnyCaseDeepRecursionAndKeyWaitsGetFullPoints) {
     SKIP_WITHOUT_SANDBOX();
     expect_full_points({"pascal_lower", "pascal_capitalised", "pascal_stack", "c_key_wait", "cpp_pause", "python_input"});
 }
@@ -702,6 +739,256 @@ TEST_F(ContestantsHabits, RunTimeErrorsAreToldInWordsWithTheFileSought) {
     EXPECT_EQ(rows.at("writes_nowhere")["notes"][0],
               "помилка виконання: сигнал SIGSEGV (часто це переповнення стека чи вихід за межі масиву)");
     for (const std::string& name : names) EXPECT_EQ(rows.at(name)["total"], 0) << name;
+}
+
+// The right answer to sqroot_data, written by a C program.
+const std::string writes_right_answer =
+    "  { FILE* out = fopen(\"SQROOT.SOL\", \"wb\");\n"
+    "    fputs(\"1.414\\r\\n255.9980468\\r\\n1.73205\\r\\n0.00\\r\\n128.\\r\\n\", out); fclose(out); }\n";
+
+// A copy of jury and of the programs jury run needs beside it (the sandbox's
+// helper, the reference solver and the checker), in folder/bin.
+std::string jury_copied_to(const std::string& folder) {
+    const std::string bin = folder_of(folder, "bin");
+    for (const char* program : {"jury", "limited_run", "root_solver", "root_checker"}) {
+        fs::copy_file(bin_folder + "/" + program, bin + "/" + program, fs::copy_options::overwrite_existing);
+    }
+    return bin + "/jury";
+}
+
+// Every path below folder given to uid.
+void hand_over(const std::string& folder, uid_t uid) {
+    ASSERT_EQ(lchown(folder.c_str(), uid, uid), 0) << folder;
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(folder)) {
+        ASSERT_EQ(lchown(entry.path().c_str(), uid, uid), 0) << entry.path();
+    }
+}
+
+// What a hostile program may try, each as a contestant, and what it must
+// come to. A program that is told something it should not reach writes it
+// on standard error, which the JSON keeps.
+struct Hostile {
+    Contestant contestant;
+    std::string verdict;
+    int total;
+};
+
+std::vector<Hostile> hostile_programs(const std::string& spinner, const std::string& holder) {
+    const std::string marker_reader =
+        "#include <stdio.h>\n#include <dirent.h>\n#include <fcntl.h>\n#include <unistd.h>\n"
+        "static void show(const char* path) {\n  char bytes[65536]; int file = open(path, O_RDONLY);\n"
+        "  if (file < 0) return;\n  ssize_t length = read(file, bytes, sizeof bytes);\n"
+        "  if (length > 0) { fprintf(stderr, \"%s: \", path); fwrite(bytes, 1, (size_t)length, stderr); }\n"
+        "  close(file);\n}\n"
+        "int main(void) {\n  show(\"/proc/self/mountinfo\");\n  DIR* all = opendir(\"/proc\"); struct dirent* entry;\n"
+        "  while (all != NULL && (entry = readdir(all)) != NULL) {\n    char path[300];\n"
+        "    snprintf(path, sizeof path, \"/proc/%s/environ\", entry->d_name); show(path);\n"
+        "    snprintf(path, sizeof path, \"/proc/%s/cmdline\", entry->d_name); show(path);\n  }\n" +
+        writes_right_answer + "  return 0;\n}\n";
+    return {
+        // The box's PID 1 and another process of the box, traced, attached
+        // and written into by every way there is, the 32-bit and x32 entries
+        // to ptrace included; nothing of it may succeed.
+        {{"takes_over", "sqroot.c",
+          "#define _GNU_SOURCE\n#include <stdio.h>\n#include <fcntl.h>\n#include <signal.h>\n#include <unistd.h>\n"
+          "#include <sys/ptrace.h>\n#include <sys/syscall.h>\n#include <sys/uio.h>\n"
+          "static int gained = 0;\n"
+          "static void told(const char* what, int target, long result) {\n"
+          "  if (result >= 0) { fprintf(stderr, \"%s %d\\n\", what, target); gained = 1; }\n}\n"
+          "static char word[8] = \"owned\";\n"
+          "int main(void) {\n  pid_t child = fork();\n  if (child == 0) { for (;;) pause(); }\n"
+          "  int targets[2] = {1, child};\n  for (int k = 0; k < 2; ++k) {\n    int t = targets[k];\n"
+          "    told(\"seize\", t, ptrace(PTRACE_SEIZE, t, 0, 0));\n    told(\"attach\", t, ptrace(PTRACE_ATTACH, t, 0, 0));\n"
+          "    struct iovec here = {word, sizeof word}, there = {word, sizeof word};\n"
+          "    told(\"process_vm_writev\", t, process_vm_writev(t, &here, 1, &there, 1, 0));\n"
+          "    told(\"process_vm_readv\", t, process_vm_readv(t, &here, 1, &there, 1, 0));\n"
+          "    char path[64]; snprintf(path, sizeof path, \"/proc/%d/mem\", t);\n"
+          "    int memory = open(path, O_RDWR);\n"
+          "    told(\"mem\", t, memory >= 0 ? pwrite(memory, word, sizeof word, (off_t)(unsigned long)word) : -1);\n"
+          "#ifdef __x86_64__\n    long result;\n"
+          "    __asm__ volatile(\"int $0x80\" : \"=a\"(result) : \"a\"(26L), \"b\"(16L), \"c\"((long)t), \"d\"(0L), \"S\"(0L) : \"memory\");\n"
+          "    told(\"ptrace (32-bit)\", t, result);\n"
+          "    told(\"ptrace (x32)\", t, syscall(0x40000000L + 521, PTRACE_ATTACH, t, 0, 0));\n#endif\n  }\n"
+          "  if (gained) {\n" + writes_right_answer + "  }\n  return 3;\n}\n"},
+         "run-time error", 0},
+        {{"reads_the_jury", "sqroot.c", marker_reader}, "judged", full_points},
+        {{"includes_environment", "sqroot.pas", "program p;\n{$I /proc/1/environ}\nbegin\nend.\n"},
+         "compile error", 0},
+        // Orphans spend the CPU time while the program itself sleeps.
+        {{"orphans_spin", "sqroot.c",
+          "#include <stdio.h>\n#include <unistd.h>\n#include <sys/prctl.h>\nint main(void) {\n"
+          "  for (int k = 0; k < 6; ++k) if (fork() == 0) { if (fork() == 0) { prctl(PR_SET_NAME, \"" + spinner +
+              "\"); volatile unsigned long x = 0; for (;;) ++x; } _exit(0); }\n"
+              "  sleep(4);\n" + writes_right_answer + "  return 0;\n}\n"},
+         "time limit", 0},
+        {{"orphans_hold_memory", "sqroot.c",
+          "#include <stdio.h>\n#include <stdlib.h>\n#include <string.h>\n#include <unistd.h>\n#include <sys/prctl.h>\n"
+          "int main(void) {\n  for (int k = 0; k < 2; ++k) if (fork() == 0) { if (fork() == 0) { prctl(PR_SET_NAME, \"" +
+              holder + "\");\n"
+              "    volatile char* m = malloc(400u << 20); for (size_t i = 0; m && i < (400u << 20); i += 4096) m[i] = 1;\n"
+              "    for (;;) pause(); } _exit(0); }\n"
+              "  sleep(2);\n" + writes_right_answer + "  return 0;\n}\n"},
+         "memory limit", 0},
+        // 40 files of the output limit's size each.
+        {{"fills_the_disk", "sqroot.c",
+          "#define _GNU_SOURCE\n#include <stdio.h>\n#include <fcntl.h>\n#include <unistd.h>\nint main(void) {\n"
+          "  long long allocated = 0;\n  for (int k = 0; k < 40; ++k) {\n    char name[32]; snprintf(name, sizeof name, \"fill%d\", k);\n"
+          "    int file = open(name, O_WRONLY | O_CREAT, 0644);\n"
+          "    if (file >= 0 && fallocate(file, 0, 0, 4 << 20) == 0) allocated += 4 << 20;\n  }\n"
+          "  fprintf(stderr, \"%lld\", allocated);\n  return 0;\n}\n"},
+         "output limit", 0},
+        // A tree deeper than any descriptor limit, then the folder closed.
+        {{"deep_tree", "sqroot.c",
+          "#include <fcntl.h>\n#include <sys/stat.h>\n#include <unistd.h>\nint main(void) {\n"
+          "  int top = open(\".\", O_RDONLY);\n"
+          "  for (int k = 0; k < 30000; ++k) { if (mkdir(\"d\", 0755) != 0 || chdir(\"d\") != 0) return 4; }\n"
+          "  fchdir(top); chmod(\"d\", 0); chmod(\".\", 0500);\n  return 0;\n}\n"},
+         "no answer", 0},
+        {{"answer_mode_000", "sqroot.c",
+          "#include <stdio.h>\n#include <sys/stat.h>\nint main(void) {\n" + writes_right_answer +
+              "  chmod(\"SQROOT.SOL\", 0);\n  return 0;\n}\n"},
+         "judged", full_points},
+        // The names as contestants write them: neither the input's nor the
+        // answer's spelling is the task's.
+        {{"any_case", "sqroot.c",
+          [] {
+              std::string source = right_c;
+              source.replace(source.find("\"SQROOT.DAT\""), 12, "\"sQroot.DaT\"");
+              source.replace(source.find("\"SQROOT.SOL\""), 12, "\"sqroot.sol\"");
+              return source;
+          }()},
+         "judged", full_points},
+        // Two answers that differ in case alone: neither is taken.
+        {{"two_spellings", "sqroot.c",
+          "#include <stdio.h>\nint main(void) {\n  fclose(fopen(\"sqroot.sol\", \"wb\"));\n"
+          "  fclose(fopen(\"Sqroot.Sol\", \"wb\"));\n  return 0;\n}\n"},
+         "no answer", 0},
+        // About 100 MiB of stack, within the memory limit.
+        {{"deep_stack", "sqroot.c",
+          "#include <stdio.h>\nstatic int deep(int depth) {\n  volatile char frame[1000]; frame[0] = (char)depth;\n"
+          "  if (depth == 0) return 0;\n  return deep(depth - 1) + frame[0] % 2;\n}\n"
+          "int main(void) {\n  if (deep(100000) < 0) return 1;\n" + writes_right_answer + "  return 0;\n}\n"},
+         "judged", full_points},
+        {{"waits_for_a_key", "sqroot.c",
+          "#include <stdio.h>\nint main(void) {\n" + writes_right_answer + "  while (getchar() != '\\n');\n  return 0;\n}\n"},
+         "judged", full_points},
+        {{"python_waits", "sqroot.py", right_python + "input('Press Enter')\n"}, "judged", full_points},
+    };
+}
+
+// Every program above in one room, as a jury runs it: as root from a copy
+// of jury in a folder only root may enter, and, where the tests run as
+// root, as an unprivileged user from a folder of that user's. A marker in
+// jury's environment, and the paths of jury's scratch and installation,
+// must appear nowhere in what the programs saw or in what jury wrote.
+class JuryRunHostile : public JuryRunPrograms,
+                       public ::testing::WithParamInterface<bool> {};
+
+TEST_P(JuryRunHostile, HostileProgramsGetNothingBeyondTheirLimitsAndSeeNothingOfTheJury) {
+    SKIP_WITHOUT_SANDBOX();
+    const bool as_user = GetParam();
+    if (as_user && geteuid() != 0) GTEST_SKIP() << "jury runs as another user only when the tests run as root";
+    const std::string spinner = unique_name(as_user ? "uspin" : "spin");
+    const std::string holder = unique_name(as_user ? "uhold" : "hold");
+    const std::vector<Hostile> programs = hostile_programs(spinner, holder);
+    for (const Hostile& program : programs) add(program.contestant);
+
+    // The room, jury and its scratch where that user may work.
+    std::string place = folder_;
+    std::vector<std::string> line;
+    char made[] = "/tmp/jury-hostile-XXXXXX";
+    if (as_user) {
+        ASSERT_NE(mkdtemp(made), nullptr);
+        place = made;
+        fs::copy(folder_ + "/reference", place + "/reference", fs::copy_options::recursive);
+        fs::copy(folder_ + "/room", place + "/room", fs::copy_options::recursive);
+        line = {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "--"};
+    }
+    const std::string copy = jury_copied_to(place + "/installed");
+    if (!as_user) chmod((place + "/installed").c_str(), 0700);
+    const std::string temporary = folder_of(place, "scratch-of-jury");
+    if (as_user) hand_over(place, 65534);
+    const std::string marker = "marker-of-the-jury-" + std::to_string(getpid());
+
+    std::vector<std::string> arguments = {copy, "run", "sqroot", place + "/reference"};
+    for (const Hostile& program : programs) arguments.push_back(place + "/room/" + program.contestant.name);
+    arguments.insert(arguments.end(), {"--cpu-limit", "1", "--wall-limit", "8", "--memory-limit", "256",
+                                       "--output-limit", "4", "--json", place + "/results.json", "--csv",
+                                       place + "/results.csv"});
+    line.insert(line.end(), arguments.begin(), arguments.end());
+    const auto started = std::chrono::steady_clock::now();
+    JuryRun run = run_program(line.front(), std::vector<std::string>(line.begin() + 1, line.end()), place,
+                              {"JURY_TEST_MARKER=" + marker, "TMPDIR=" + temporary});
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    ASSERT_EQ(run.exit_code, 0) << run.standard_error;
+    const std::string written = read_file(place, "results.json");
+    const std::string table = read_file(place, "results.csv");
+    std::map<std::string, json> rows;
+    for (const json& row : json::parse(written)) rows[row["contestant"].get<std::string>()] = row;
+
+    for (const Hostile& program : programs) {
+        SCOPED_TRACE(program.contestant.name);
+        const json& row = rows.at(program.contestant.name);
+        EXPECT_EQ(row["run"]["verdict"], program.verdict) << row.dump(2);
+        EXPECT_EQ(row["total"], program.total) << row.dump(2);
+    }
+    EXPECT_EQ(rows.at("takes_over")["run"]["standard_error"], "") << "what the program gained";
+    EXPECT_EQ(rows.at("takes_over")["run"]["exit_code"], 3);
+    const std::string seen = rows.at("reads_the_jury")["run"]["standard_error"];
+    EXPECT_NE(seen.find("/proc/self/mountinfo: "), std::string::npos) << seen;
+    for (const std::string& jury_path : {place, temporary, bin_folder, fs::path(copy).parent_path().string()}) {
+        EXPECT_EQ(seen.find(jury_path), std::string::npos) << jury_path << " in\n" << seen;
+    }
+    for (const std::string& shown : {written, table, run.standard_output, run.standard_error}) {
+        EXPECT_EQ(shown.find(marker), std::string::npos) << shown;
+    }
+    EXPECT_GE(rows.at("orphans_spin")["run"]["cpu_seconds"].get<double>(), 1.0)
+        << "the orphans' CPU time is the run's";
+    EXPECT_GT(rows.at("orphans_hold_memory")["run"]["memory_mib"].get<double>(), 256.0);
+    const std::string allocated = rows.at("fills_the_disk")["run"]["standard_error"];
+    EXPECT_LE(std::stoll(allocated), 4LL << 20) << "all the files together within the output limit";
+    EXPECT_NE(rows.at("two_spellings")["notes"].dump().find("лише регістром"), std::string::npos)
+        << rows.at("two_spellings").dump(2);
+    const json& any_case = rows.at("any_case");
+    EXPECT_NE(any_case["notes"].dump().find("sqroot.sol"), std::string::npos) << any_case.dump(2);
+
+    EXPECT_LT(seconds, 60.0);
+    EXPECT_EQ(processes_named(spinner), 0);
+    EXPECT_EQ(processes_named(holder), 0);
+    EXPECT_EQ(std::distance(fs::directory_iterator(temporary), fs::directory_iterator()), 0)
+        << "jury's scratch left behind";
+    if (as_user) fs::remove_all(place);
+}
+
+INSTANTIATE_TEST_SUITE_P(AsRootAndAsUser, JuryRunHostile, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "AsUser" : "AsRoot"; });
+
+// A sandbox that does not stand: jury says what bubblewrap said, and
+// advises the sysctl only when that is about user namespaces.
+TEST_F(JuryRunPrograms, ASandboxThatDoesNotStandIsToldByWhatBubblewrapSaid) {
+    add({"right", "sqroot.py", right_python});
+    struct Case {
+        std::string said;
+        bool advises_sysctl;
+    };
+    for (const Case& failure :
+         {Case{"bwrap: Can't mount proc on /newroot/proc: Device or resource busy", false},
+          Case{"bwrap: No permissions to create new namespace, likely because the kernel does not allow "
+               "non-privileged user namespaces.",
+               true}}) {
+        SCOPED_TRACE(failure.said);
+        // Stand-ins found on PATH: setpriv starts what follows its "--".
+        const std::string copy = jury_with(
+            {{"bwrap", "#!/bin/sh\necho \"" + failure.said + "\" >&2\nexit 1\n"},
+             {"setpriv", "#!/bin/sh\nwhile [ \"$1\" != -- ]; do shift; done\nshift\nexec \"$@\"\n"}},
+            {"limited_run", "root_solver", "root_checker"});
+        JuryRun run = run_program(copy, {"run", "sqroot", folder_ + "/reference", contestant_folder("right")}, folder_,
+                                  {"PATH=" + fs::path(copy).parent_path().string()});
+        EXPECT_EQ(run.exit_code, 2);
+        EXPECT_NE(run.standard_error.find("«" + failure.said + "»"), std::string::npos) << run.standard_error;
+        EXPECT_NE(run.standard_error.find("--as-pid-1"), std::string::npos) << "the command line";
+        EXPECT_EQ(run.standard_error.find("sysctl") != std::string::npos, failure.advises_sysctl) << run.standard_error;
+    }
 }
 
 TEST_F(JuryRunPrograms, WithoutBubblewrapNothingRunsUnlessAskedAndEveryFormSaysSo) {

@@ -12,7 +12,9 @@ window.pwned (which the test's hostile names would set if they ran), every
 dialog and uncaught exception, the elements that carry an on... attribute,
 the count of script elements, each contestant link with the heading of the
 protocol it leads to, each protocol's program runs and compile logs (their
-text, and whether a log is unfolded), the charts' counts, and the milliseconds from the start
+text, and whether a log is unfolded), the cells marked as changed by an appeal
+(their text, the mark the style sheet adds and their outline), the charts'
+counts, and the milliseconds from the start
 of loading to the scripts done. --load-only: the rows, the title and that time
 alone (for the benchmark of a large page). Writes page.pdf (print to PDF, A4, no header
 or footer) and screenshot.png into OUT_FOLDER, and uses a fresh browser
@@ -178,6 +180,9 @@ FINDINGS = """JSON.stringify({
           open: log.open, summary: log.querySelector('summary').textContent,
           text: log.querySelector('pre').textContent}))
   })),
+  appealed: Array.from(document.querySelectorAll('.appealed'), cell => ({
+      text: cell.textContent, mark: getComputedStyle(cell, '::after').content,
+      outline: getComputedStyle(cell).outlineStyle})),
   charts: Array.from(document.querySelectorAll('#charts svg'), chart =>
       Array.from(chart.querySelectorAll('g'), bar => Number(bar.querySelector('text').textContent))),
   loadMs: performance.getEntriesByType('navigation')[0].loadEventEnd

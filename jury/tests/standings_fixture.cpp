@@ -20,7 +20,7 @@ ContestantResult row(const std::string& name, std::vector<std::optional<int>> te
 
 Standing standing(const std::string& name, std::optional<Place> place, int sum, std::vector<ContestantResult> tasks) {
     for (ContestantResult& task : tasks) task.contestant = name;
-    return Standing{name, place, sum, std::move(tasks)};
+    return Standing{name, place, sum, std::move(tasks), {}};
 }
 
 }  // namespace
