@@ -400,7 +400,8 @@ private:
         if (!runs_.input_name.empty()) task_files.push_back(runs_.input_name);
         task_files.push_back(judging_.files.answer_file);
         // A ready program's bytes are no source to read names in.
-        const std::string_view source = record_.language == language_name(Language::executable) ? "" : program_bytes_;
+        std::string_view source = program_bytes_;
+        if (record_.language == language_name(Language::executable)) source = {};
         std::string hint = unknown_files_note(unknown_file_names(source, record_.standard_error, task_files), task_files);
         if (!hint.empty()) result_.notes.push_back(hint);
         result_.run = record_;
