@@ -131,3 +131,28 @@ struct RunOptions {
     bool sandboxed = true;                   // false only with --no-sandbox
 };
 int run_programs(const RunOptions& options);
+
+// jury accounts: the server's accounts of a contest folder. Passwords are
+// made here and shown only now: on standard output, in --csv and in --slips.
+struct AccountsOptions {
+    enum class Action { add, import, reset, list } action = Action::list;
+    std::filesystem::path contest_folder;
+    std::vector<std::string> names;          // add, reset
+    std::filesystem::path import_file;       // import: a CSV with a name column, full name optional
+    bool jury = false;                       // add, import: jury accounts
+    std::optional<std::filesystem::path> csv_file;
+    std::optional<std::filesystem::path> slips_file;
+    std::optional<std::string> address;      // on the slips; none: this machine's, port 8080
+};
+int run_accounts(const AccountsOptions& options);
+
+// jury serve: the contest's server on the room's network.
+struct ServeOptions {
+    std::filesystem::path contest_folder;
+    std::string listen = "0.0.0.0:8080";
+    std::uintmax_t max_size = 64u << 20;     // an answer file; a program is at most 64 KiB
+    std::optional<std::filesystem::path> tls_cert;
+    std::optional<std::filesystem::path> tls_key;
+    long session_seconds = 12 * 3600;        // a login lasts this long
+};
+int run_serve(const ServeOptions& options);

@@ -59,9 +59,17 @@ const char* const overview =
     "      й запускає її в пісочниці bubblewrap з лімітами часу й пам'яті, а\n"
     "      записаний нею файл відповіді перевіряє, як jury judge. Подробиці:\n"
     "      jury run --help.\n"
+    "  jury accounts ТЕКА_ЗМАГАННЯ ДІЯ [ІМ'Я...]\n"
+    "      Облікові записи учасників і журі для jury serve (ДІЯ: add, import,\n"
+    "      reset, list); паролі показує лише тоді, коли їх створено (також\n"
+    "      --csv і картки --slips). Подробиці: jury accounts --help.\n"
+    "  jury serve ТЕКА_ЗМАГАННЯ\n"
+    "      Сервер змагання в мережі аудиторії: сторінки учасників і журі,\n"
+    "      посилки з квитанціями, остання посилка кожного в room/, щоб потім\n"
+    "      перевірити її jury contest. Подробиці: jury serve --help.\n"
     "\n"
-    "Крім jury prepare, jury лише читає теки журі й учасників і нічого\n"
-    "в них не змінює.\n"
+    "Крім jury prepare, jury accounts і jury serve, jury лише читає теки\n"
+    "журі й учасників і нічого в них не змінює.\n"
     "Програми перевірки шукає поруч із собою, потім у PATH.\n"
     "\n"
     "Кінці рядків: програми перевірки закінчують рядок на CR (байт 13), LF\n"
@@ -335,7 +343,7 @@ std::string usage_error(const CLI::App* app, const CLI::Error& error) {
         if (message.find("subcommand") != std::string::npos && app != nullptr && !app->remaining().empty()) {
             text = "невідомий параметр або команда: " + printable(app->remaining().front(), 80);
         } else if (message.find("subcommand") != std::string::npos) {
-            text = "потрібна команда: check, solve, prepare, judge, contest або run";
+            text = "потрібна команда: check, solve, prepare, judge, contest, run, accounts або serve";
         } else if (message.size() > required.size() && message.ends_with(required)) {
             text = "бракує аргументу " + printable(message.substr(0, message.size() - required.size()), 80);
         } else {
@@ -573,6 +581,69 @@ int main(int argc, char** argv) {
         run->add_option("--json", run_json_file, "записати результати у файл JSON (з часом, пам'яттю й журналом компіляції)")
             ->type_name("ФАЙЛ");
 
+    AccountsOptions accounts_options;
+    static const std::map<std::string, AccountsOptions::Action> account_actions = {
+        {"add", AccountsOptions::Action::add}, {"import", AccountsOptions::Action::import},
+        {"reset", AccountsOptions::Action::reset}, {"list", AccountsOptions::Action::list}};
+    std::string accounts_folder, accounts_action, accounts_csv, accounts_slips, accounts_address;
+    std::vector<std::string> account_names;
+    CLI::App* accounts = add_command(app, "accounts", "облікові записи учасників і журі для jury serve");
+    accounts->footer(
+        "add ІМ'Я...: новий обліковий запис кожному імені (учасникові також тека\n"
+        "room/ІМ'Я); import ФАЙЛ.csv: імена зі стовпця name (і повні імена зі\n"
+        "стовпця full name); reset ІМ'Я...: нові паролі (старі сесії закриваються);\n"
+        "list: усі записи без паролів. Паролі (12 символів без 0, O, 1, l, I)\n"
+        "виводяться лише тут і тепер: рядок ІМ'Я<TAB>ПАРОЛЬ, --csv і --slips; у базі\n"
+        "jury.sqlite лише їхні хеші Argon2id.");
+    accounts->add_option("ТЕКА_ЗМАГАННЯ", accounts_folder, "тека змагання")->required()->type_name("");
+    accounts->add_option("ДІЯ", accounts_action, "add, import, reset або list")
+        ->required()
+        ->type_name("")
+        ->check(one_of(account_actions, "а дія"));
+    accounts->add_option("ІМ'Я", account_names, "імена (add, reset) або файл CSV (import)")->type_name("");
+    accounts->add_flag("--jury", accounts_options.jury, "add, import: облікові записи журі, не учасників");
+    CLI::Option* accounts_csv_given =
+        accounts->add_option("--csv", accounts_csv, "записати імена й нові паролі у файл CSV")->type_name("ФАЙЛ");
+    CLI::Option* accounts_slips_given =
+        accounts->add_option("--slips", accounts_slips,
+                             "записати картки входу для друку (HTML: назва змагання, адреса, логін, пароль)")
+            ->type_name("ФАЙЛ");
+    CLI::Option* accounts_address_given =
+        accounts->add_option("--address", accounts_address,
+                             "адреса сервера на картках (типово http://IP-АДРЕСА-ЦІЄЇ-МАШИНИ:8080/)")
+            ->type_name("URL");
+
+    ServeOptions serve_options;
+    std::string serve_folder, serve_cert, serve_key;
+    CLI::App* serve = add_command(app, "serve", "сервер змагання: посилки учасників через мережу");
+    serve->footer(
+        "contest.toml: start = 2026-03-15T09:00:00+02:00 (дата й час зі зсувом),\n"
+        "duration = 240 (хвилин) або end = ..., id = \"...\" (типово назва теки).\n"
+        "Без start посилки приймаються будь-коли. Кожна посилка зберігається в\n"
+        "submissions/<учасник>/<задача>/<номер> і в базі jury.sqlite раніше, ніж\n"
+        "учасник отримує квитанцію; остання посилка задачі лежить у room/<учасник>/\n"
+        "(SQROOT.SOL..., або sqroot.cpp... з submissions = \"programs\").\n"
+        "Після змагання: jury contest ТЕКА_ЗМАГАННЯ. API в дусі ICPC Contest API:\n"
+        "/api/contests/<id>/submissions (HTTP basic). Ctrl-C чи SIGTERM: завершує\n"
+        "розпочаті запити й виходить з кодом 0; другий jury serve на тій самій теці —\n"
+        "код 2.");
+    serve->add_option("ТЕКА_ЗМАГАННЯ", serve_folder, "тека змагання")->required()->type_name("");
+    serve->add_option("--listen", serve_options.listen, "АДРЕСА:ПОРТ, на якому слухати (типово 0.0.0.0:8080)")
+        ->type_name("АДРЕСА:ПОРТ");
+    serve->add_option("--max-size", serve_options.max_size,
+                      "найбільший файл відповіді в байтах, не більше 1073741824 (1 GiB); типово 64 MiB; програма — до 64 KiB")
+        ->type_name("БАЙТІВ")
+        ->transform(whole_number("--max-size", 1, largest_max_size,
+                                 "ціле число байтів від 1 до " + std::to_string(largest_max_size) + " (1 GiB)"));
+    CLI::Option* serve_cert_given =
+        serve->add_option("--tls-cert", serve_cert, "сертифікат TLS (PEM): сервер HTTPS")->type_name("ФАЙЛ");
+    CLI::Option* serve_key_given =
+        serve->add_option("--tls-key", serve_key, "закритий ключ сертифіката TLS (PEM)")->type_name("ФАЙЛ");
+    serve->add_option("--session-time", serve_options.session_seconds,
+                      "скільки секунд діє вхід на сторінку (типово 43200, 12 годин)")
+        ->type_name("СЕКУНД")
+        ->transform(whole_number("--session-time", 1, 7 * 86400, "ціле число секунд від 1 до 604800"));
+
     // Set last: a command made after it would take it over as its own.
     app.footer(overview);
 
@@ -617,6 +688,34 @@ int main(int argc, char** argv) {
             if (contest_html_given->count() != 0) contest_options.html_file = contest_html;
             if (contest_xlsx_given->count() != 0) contest_options.xlsx_file = contest_xlsx;
             return with_output_written(run_contest(contest_options));
+        }
+        if (*accounts) {
+            accounts_options.contest_folder = accounts_folder;
+            accounts_options.action = account_actions.at(accounts_action);
+            if (accounts_options.action == AccountsOptions::Action::import) {
+                if (account_names.size() != 1) {
+                    std::cerr << "jury: accounts import потребує одного файлу CSV (довідка: jury accounts --help)\n";
+                    return exit_cannot_work;
+                }
+                accounts_options.import_file = account_names.front();
+            } else if (accounts_options.action == AccountsOptions::Action::list ? !account_names.empty()
+                                                                                : account_names.empty()) {
+                std::cerr << "jury: accounts " << accounts_action
+                          << (account_names.empty() ? " потребує імен" : " не бере імен") << " (довідка: jury accounts --help)\n";
+                return exit_cannot_work;
+            } else {
+                accounts_options.names = account_names;
+            }
+            if (accounts_csv_given->count() != 0) accounts_options.csv_file = accounts_csv;
+            if (accounts_slips_given->count() != 0) accounts_options.slips_file = accounts_slips;
+            if (accounts_address_given->count() != 0) accounts_options.address = accounts_address;
+            return with_output_written(run_accounts(accounts_options));
+        }
+        if (*serve) {
+            serve_options.contest_folder = serve_folder;
+            if (serve_cert_given->count() != 0) serve_options.tls_cert = serve_cert;
+            if (serve_key_given->count() != 0) serve_options.tls_key = serve_key;
+            return with_output_written(run_serve(serve_options));
         }
         if (*run) {
             JudgeOptions& judging = run_options.judging;

@@ -2,6 +2,7 @@
 #include "contest_settings.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <toml++/toml.h>
 
@@ -116,6 +117,18 @@ bool read_task_table(const fs::path& file, const std::string& task, const toml::
 }
 
 
+// A TOML date-time with its offset as seconds since the epoch: a moment a
+// server on any time zone reads the same.
+std::optional<std::int64_t> moment_of(const toml::node& value) {
+    const toml::date_time* moment = value.as_date_time() ? &value.as_date_time()->get() : nullptr;
+    if (moment == nullptr || !moment->offset) return std::nullopt;
+    // Days from the civil date (proleptic Gregorian), as std::chrono counts them.
+    const std::chrono::sys_days day = std::chrono::year_month_day(
+        std::chrono::year(moment->date.year), std::chrono::month(moment->date.month), std::chrono::day(moment->date.day));
+    return std::int64_t{day.time_since_epoch().count()} * 86400 + moment->time.hour * 3600 + moment->time.minute * 60 +
+           moment->time.second - std::int64_t{moment->offset->minutes} * 60;
+}
+
 // The file's table; none, with failure said, when it cannot be read or is
 // not TOML.
 std::optional<toml::table> toml_of(const fs::path& file, std::string& failure) {
@@ -141,6 +154,8 @@ std::optional<ContestSettings> read_contest_settings(const fs::path& file, std::
     if (!read) return std::nullopt;
     const toml::table& table = *read;
     std::optional<Submissions> submissions;
+    std::optional<std::int64_t> duration_minutes;
+    std::string duration_where;
     for (const auto& [key, value] : table) {
         const std::string name(key.str());
         const std::string where = at_line(file, key.source());
@@ -166,17 +181,54 @@ std::optional<ContestSettings> read_contest_settings(const fs::path& file, std::
                 return std::nullopt;
             }
             settings.abc_points = static_cast<int>(value.as_integer()->get());
+        } else if (name == "start" || name == "end") {
+            const std::optional<std::int64_t> moment = moment_of(value);
+            if (!moment) {
+                failure = where + name + " має бути датою й часом зі зсувом від UTC (2026-03-15T09:00:00+02:00)";
+                return std::nullopt;
+            }
+            (name == "start" ? settings.start : settings.end) = *moment;
+        } else if (name == "duration") {
+            if (!value.is_integer() || value.as_integer()->get() < 1 || value.as_integer()->get() > 100000) {
+                failure = where + "duration має бути цілим числом хвилин від 1 до 100000";
+                return std::nullopt;
+            }
+            duration_minutes = value.as_integer()->get();
+            duration_where = where;
+        } else if (name == "id") {
+            const std::optional<std::string> text = value.value<std::string>();
+            if (!text || text->empty() || text->size() > 64 ||
+                text->find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789-_.") !=
+                    std::string::npos) {
+                failure = where + "id має бути рядком до 64 латинських літер, цифр, «-», «_» або «.»";
+                return std::nullopt;
+            }
+            settings.id = *text;
         } else if (std::optional<Task> task = task_named(name)) {
             if (!read_task_table(file, name, value, settings.tasks[static_cast<size_t>(*task)], failure)) {
                 return std::nullopt;
             }
         } else {
             failure = where + "невідомий ключ «" + visible_text(name, 60) +
-                      "»: відомі title, date, abc_points, submissions, repair, line_ends, [sqroot], [details], [abc]";
+                      "»: відомі title, date, abc_points, submissions, repair, line_ends, start, duration, end, id, [sqroot], "
+                      "[details], [abc]";
             return std::nullopt;
         }
     }
     settings.submissions = submissions.value_or(Submissions::answers);
+    if (duration_minutes) {
+        if (settings.end || !settings.start) {
+            failure = duration_where + (settings.end ? "потрібне щось одне: duration або end"
+                                                     : "duration потребує start");
+            return std::nullopt;
+        }
+        settings.end = *settings.start + *duration_minutes * 60;
+    }
+    if (settings.end && (!settings.start || *settings.end <= *settings.start)) {
+        failure = visible_text(file.string()) + ": " +
+                  (settings.start ? "end має бути пізніше за start" : "end потребує start");
+        return std::nullopt;
+    }
     return settings;
 }
 

@@ -7,7 +7,9 @@
 // --line-ends), and per task, in a table [sqroot], [details] or [abc],
 // submissions, repair and line_ends for that task alone and the limits of
 // its programs (cpu_limit, wall_limit seconds; memory_limit, output_limit
-// MiB).
+// MiB). For jury serve: start (a date-time with its offset), duration
+// (whole minutes) or end, and id (the contest's name in the server's
+// addresses).
 // Every key is known by name and type; anything else is an error at its
 // line, so a mistyped key never goes unnoticed on the contest day.
 #pragma once
@@ -46,6 +48,9 @@ struct ContestSettings {
     Submissions submissions = Submissions::answers;
     RepairSetting repair;
     std::array<TaskSettings, 3> tasks;  // by Task: sqroot, details, abc
+    std::optional<std::int64_t> start;  // seconds since the epoch; none: no start set
+    std::optional<std::int64_t> end;    // from end, or start + duration
+    std::string id;                     // "": the contest folder's name
     Submissions submissions_of(Task task) const {
         return tasks[static_cast<size_t>(task)].submissions.value_or(submissions);
     }

@@ -32,29 +32,6 @@ bool unfit_for_page(char32_t value) {
     return (value & 0xFFFE) == 0xFFFE;
 }
 
-// The one way outside text enters the page: as valid UTF-8 with &, <, >, "
-// and ' written as references, so it reads as text in element content and in
-// quoted attribute values alike; bytes that are not UTF-8 and characters
-// unfit for a page become U+FFFD.
-void write_escaped(std::ostream& out, std::string_view text) {
-    for (size_t at = 0; at < text.size();) {
-        CodePoint point = decode_utf8_at(text, at);
-        if (!point.valid || unfit_for_page(point.value)) {
-            out << replacement_character;
-        } else {
-            switch (point.value) {
-                case '&': out << "&amp;"; break;
-                case '<': out << "&lt;"; break;
-                case '>': out << "&gt;"; break;
-                case '"': out << "&quot;"; break;
-                case '\'': out << "&#39;"; break;
-                default: out << text.substr(at, point.length);
-            }
-        }
-        at += point.length;
-    }
-}
-
 // Names and notes are shown as the terminal table shows them: controls,
 // invisible characters and bytes that are not UTF-8 as visible escapes.
 void write_shown(std::ostream& out, std::string_view text) { write_escaped(out, visible_text(text)); }
@@ -406,6 +383,25 @@ void write_part(std::ostream& out, std::string_view part, const ContestResults& 
 }
 
 }  // namespace
+
+void write_escaped(std::ostream& out, std::string_view text) {
+    for (size_t at = 0; at < text.size();) {
+        CodePoint point = decode_utf8_at(text, at);
+        if (!point.valid || unfit_for_page(point.value)) {
+            out << replacement_character;
+        } else {
+            switch (point.value) {
+                case '&': out << "&amp;"; break;
+                case '<': out << "&lt;"; break;
+                case '>': out << "&gt;"; break;
+                case '"': out << "&quot;"; break;
+                case '\'': out << "&#39;"; break;
+                default: out << text.substr(at, point.length);
+            }
+        }
+        at += point.length;
+    }
+}
 
 void write_standings_page(std::ostream& out, const ContestResults& results) {
     const std::string_view page = standings_page_html;

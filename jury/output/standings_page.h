@@ -5,7 +5,14 @@
 #pragma once
 
 #include <ostream>
+#include <string_view>
 
 #include "standings.h"
 
 void write_standings_page(std::ostream& out, const ContestResults& results);
+
+// The one way outside text enters a page (this one, and the server's): as
+// valid UTF-8 with &, <, >, " and ' written as references, so it reads as
+// text in element content and in quoted attribute values alike; bytes that
+// are not UTF-8 and characters unfit for a page become U+FFFD.
+void write_escaped(std::ostream& out, std::string_view text);
