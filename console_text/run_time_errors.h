@@ -13,7 +13,9 @@ struct RunTimeErrorMeaning {
     const char* meaning;  // what the number stands for
 };
 
-// Every number a program of this package can stop with, in ascending order.
+// Every number a program of this package can stop with, and those Free
+// Pascal's run-time library ends a contestant's program with, in ascending
+// order.
 extern const RunTimeErrorMeaning run_time_error_meanings[];
 extern const int run_time_error_meaning_count;
 

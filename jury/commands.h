@@ -45,6 +45,14 @@ int run_prepare(const PrepareOptions& options);
 
 enum class LineEnds { as_is, crlf };
 
+// The line ends judged when the jury asks for none: the answer a
+// contestant's program wrote has its lone LF made CR LF, as the contestants'
+// own systems (DOS, Windows) end a line, while a file handed in is judged as
+// it was saved.
+inline LineEnds default_line_ends(bool program_answers) {
+    return program_answers ? LineEnds::crlf : LineEnds::as_is;
+}
+
 // How answers are mended before they are judged, as one level of settings
 // gives it (the command line, contest.toml, a task's table in it); a part no
 // level names is not set, so that whoever judges keeps its own default.
@@ -115,7 +123,7 @@ int run_contest(const ContestOptions& options);
 // jury run: each contestant's program compiled and run in the sandbox, its
 // answer file then judged as jury judge judges one handed in.
 struct RunOptions {
-    JudgeOptions judging;                    // task, folders, --line-ends, --max-size, --jobs, --csv, --json
+    JudgeOptions judging;                    // task, folders, --line-ends (crlf unless as-is), --max-size, --jobs, --csv, --json
     double cpu_limit_seconds = 5;
     std::optional<double> wall_limit_seconds;  // none: 2 × the CPU limit + 1 s
     std::uint64_t memory_limit_mib = 256;

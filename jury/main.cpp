@@ -77,7 +77,8 @@ const char* const overview =
     "одразу після нього належить до кінця рядка, а самотній LF — звичайний\n"
     "символ. Файл із кінцями рядків LF (як його зберігає редактор Linux)\n"
     "читається як один рядок: jury check показує такі файли, а\n"
-    "jury judge --line-ends crlf перевіряє копію з кінцями CR LF.\n"
+    "jury judge --line-ends crlf перевіряє копію з кінцями CR LF; відповідь,\n"
+    "яку записала програма учасника (jury run), так перевіряють типово.\n"
     "Так само jury називає BOM і UTF-16 (--repair bom,utf16 перевіряє копію\n"
     "без них) і бере файл, назва якого відрізняється лише регістром літер.\n"
     "\n"
@@ -258,9 +259,10 @@ struct RepairOptionsText {
     std::string line_ends, repair;
 };
 
-void add_repair_options(CLI::App* command, RepairOptionsText& given, const std::string& precedence) {
+void add_repair_options(CLI::App* command, RepairOptionsText& given, const std::string& precedence,
+                        const std::string& line_ends_default = "as-is (типово): як надіслано") {
     command->add_option("--line-ends", given.line_ends,
-                        "as-is (типово): як надіслано; crlf: самотній LF копії стає CR LF" + precedence)
+                        line_ends_default + "; crlf: самотній LF копії стає CR LF" + precedence)
         ->type_name("СПОСІБ")
         ->check(one_of(line_end_names, "ий спосіб"));
     command->add_option("--repair", given.repair,
@@ -501,7 +503,9 @@ int main(int argc, char** argv) {
         "завершення 1.");
     contest->add_option("ТЕКА_ЗМАГАННЯ", contest_folder, "тека змагання")->required()->type_name("");
     RepairOptionsText contest_repair;
-    add_repair_options(contest, contest_repair, "; важить більше за repair і line_ends у contest.toml");
+    add_repair_options(contest, contest_repair, "; важить більше за repair і line_ends у contest.toml",
+                       "as-is: як надіслано чи записано (типово для файлів відповідей; відповідь програми "
+                       "типово crlf)");
     add_checker_run_options(contest, contest_options, "скільки перевірок водночас у всіх задачах");
     contest->add_flag("--skip-reference-check", contest_options.skip_reference_check,
                       "не перевіряти еталонні файли (кожен вивід про це каже)");
@@ -557,7 +561,9 @@ int main(int argc, char** argv) {
                   "не перевіряти еталон задачі перед запуском (як у jury judge)");
     bool without_sandbox = false;
     run->add_flag("--no-sandbox", without_sandbox, "запускати програми без пісочниці (лише довіреним програмам)");
-    run->add_option("--line-ends", run_line_ends, "as-is (типово): як записано; crlf: самотній LF копії стає CR LF")
+    run->add_option("--line-ends", run_line_ends,
+                    "crlf (типово): самотній LF відповіді програми стає CR LF, як у DOS і Windows, з приміткою; "
+                    "as-is: перевірити байти, як їх записала програма")
         ->type_name("СПОСІБ")
         ->check(one_of(line_end_names, "ий спосіб"));
     add_checker_run_options(run, run_options.judging, "скільки учасників водночас");
@@ -707,7 +713,8 @@ int main(int argc, char** argv) {
         if (*run) {
             JudgeOptions& judging = run_options.judging;
             judging.task = task_names.at(run_task);
-            if (!run_line_ends.empty() && line_end_names.at(run_line_ends) == LineEnds::crlf) judging.repair.crlf = true;
+            const LineEnds run_ends = run_line_ends.empty() ? default_line_ends(true) : line_end_names.at(run_line_ends);
+            judging.repair.crlf = run_ends == LineEnds::crlf;
             judging.skip_reference_check = run_skip_reference_check;
             judging.reference_folder = run_reference_folder;
             judging.contestant_folders.assign(run_contestant_folders.begin(), run_contestant_folders.end());

@@ -18,7 +18,7 @@ TEST(RunTimeErrors, EveryEntryIsFoundByItsNumberInAscendingOrder) {
 }
 
 TEST(RunTimeErrors, NumbersNoProgramStopsWithHaveNoEntry) {
-    for (int number : {-1, 0, 1, 64, 102, 200, 255, 256, 258}) {
+    for (int number : {-1, 0, 1, 64, 107, 199, 218, 255, 256, 258}) {
         EXPECT_EQ(find_run_time_error_meaning(number), nullptr) << number;
     }
 }

@@ -237,11 +237,11 @@ int judge_contest(const ContestOptions& options, InterruptionWatch& watch) {
         const std::string task_name(task_files(task).name);
         const TaskSettings& own = settings->tasks[static_cast<size_t>(task)];
         const RepairSetting repair = merged_repair({&options.repair, &own.repair, &settings->repair});
-        limits[t].repair = repair_done(repair);
+        limits[t].repair = repair_done(repair, default_line_ends(false));
         limits[t].time_limit_seconds = options.time_limit_seconds;
         limits[t].max_size = options.max_size;
         program_limits[t] = limits[t];
-        program_limits[t].repair = repair_done(repair, LineEnds::as_is);
+        program_limits[t].repair = repair_done(repair, default_line_ends(true));
         submissions[t] = settings->submissions_of(task);
         Judging& judging = judgings[t];
         if (std::optional<std::string> why = prepare_judging(judging, task, task_folders[t].path)) {

@@ -316,6 +316,34 @@ int run_time_error_of(const ProgramEnd& end) {
     return end.exit_code;
 }
 
+int reported_run_time_error(int exit_code, std::string_view report) {
+    if (exit_code <= 0 || exit_code >= 255) return 0;
+    const std::string line = "Runtime error " + std::to_string(exit_code) + " ";
+    if (report.find(line) != std::string_view::npos) return exit_code;
+    return exit_code == unhandled_exception_error && report.find(unhandled_exception_report) != std::string_view::npos
+               ? exit_code
+               : 0;
+}
+
+std::string unhandled_exception_of(std::string_view report) {
+    const size_t at = report.find(unhandled_exception_report);
+    if (at == std::string_view::npos) return "";
+    const size_t start = report.find('\n', at);
+    if (start == std::string_view::npos) return "";
+    const size_t end = report.find('\n', start + 1);
+    std::string_view line = report.substr(start + 1, end == std::string_view::npos ? end : end - start - 1);
+    if (line.ends_with('\r')) line.remove_suffix(1);
+    return std::string(line.substr(0, 200));
+}
+
+std::string run_time_error_text(int number) {
+    std::string text = "помилка виконання " + std::to_string(number);
+    if (const RunTimeErrorMeaning* meaning = find_run_time_error_meaning(number)) {
+        text += " (" + std::string(meaning->meaning) + ")";
+    }
+    return text;
+}
+
 std::string describe_end(const ProgramEnd& end) {
     switch (end.kind) {
         case ProgramEnd::Kind::not_started:
@@ -330,12 +358,6 @@ std::string describe_end(const ProgramEnd& end) {
         case ProgramEnd::Kind::exited:
             break;
     }
-    if (int number = run_time_error_of(end); number != 0) {
-        std::string text = "помилка виконання " + std::to_string(number);
-        if (const RunTimeErrorMeaning* meaning = find_run_time_error_meaning(number)) {
-            text += " (" + std::string(meaning->meaning) + ")";
-        }
-        return text;
-    }
+    if (int number = run_time_error_of(end); number != 0) return run_time_error_text(number);
     return "програма завершилася з кодом " + std::to_string(end.exit_code);
 }

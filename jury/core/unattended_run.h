@@ -16,6 +16,7 @@
 #include <mutex>
 #include <shared_mutex>
 #include <string>
+#include <string_view>
 #include <sys/resource.h>
 #include <sys/types.h>
 #include <vector>
@@ -102,6 +103,22 @@ unsigned usable_cpu_count();
 // with one: a judging program's exit code 1 to 254 together with its
 // "Runtime error NNN at XXXX:XXXX." report.
 int run_time_error_of(const ProgramEnd& end);
+
+// The same for a contestant's program: its exit code, when what it wrote
+// (Free Pascal's run-time library writes it on standard error) reports
+// "Runtime error CODE at ...", or is 217 with the report of an exception
+// that nothing caught; else 0.
+int reported_run_time_error(int exit_code, std::string_view report);
+
+inline constexpr int unhandled_exception_error = 217;
+inline constexpr std::string_view unhandled_exception_report = "An unhandled exception occurred at ";
+// The line after that report, naming the exception and its message
+// ("EInOutError: File not found"), at most 200 bytes; "" without one.
+std::string unhandled_exception_of(std::string_view report);
+
+// "помилка виконання 2 (файл не знайдено)": the number and, when the table
+// knows it, its meaning.
+std::string run_time_error_text(int number);
 
 // One line on how a program ended, in Ukrainian, for the jury: the exit
 // code, the run-time error's number and meaning, the signal, or the time

@@ -117,7 +117,7 @@ void write_csv(std::ostream& out, const RoomResults& results) {
     out << "contestant";
     for (int test = 1; test <= results.test_columns; ++test) out << ",test " << test;
     out << ",total,notes";
-    if (results.programs_run) out << ",program,verdict,cpu s,wall s,memory MiB,sandbox,compile log";
+    if (results.programs_run) out << ",program,verdict,cpu s,wall s,memory MiB,sandbox,compile log,standard error";
     out << "\r\n";
     for (const ContestantResult& row : results.rows) {
         out << csv_field(row.contestant);
@@ -132,7 +132,8 @@ void write_csv(std::ostream& out, const RoomResults& results) {
             };
             out << ',' << csv_field(run.program) << ',' << csv_field(run.verdict) << ','
                 << figure(run.cpu_seconds, 3) << ',' << figure(run.wall_seconds, 3) << ','
-                << figure(run.memory_mib, 1) << ',' << sandbox_name(results) << ',' << csv_field(run.compile_log);
+                << figure(run.memory_mib, 1) << ',' << sandbox_name(results) << ',' << csv_field(run.compile_log) << ','
+                << csv_field(standard_error_start(run.standard_error));
         }
         out << "\r\n";
     }

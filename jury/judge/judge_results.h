@@ -59,8 +59,8 @@ void write_table(std::ostream& out, const RoomResults& results);
 
 // RFC 4180: a header line, CR LF line ends, fields quoted when they hold a
 // comma, a quote, CR or LF. The contestant's name is written exactly. With
-// programs run: program, verdict, cpu s, wall s, memory MiB, sandbox and
-// compile log after the notes.
+// programs run: program, verdict, cpu s, wall s, memory MiB, sandbox,
+// compile log and the start of the program's standard error after the notes.
 void write_csv(std::ostream& out, const RoomResults& results);
 
 // An array of {"contestant", "tests", "total", "notes", "console_text"},

@@ -3,6 +3,8 @@
 
 #include <cstdio>
 
+#include "visible_text.h"
+
 std::string csv_field(std::string_view text) {
     // A spreadsheet takes a cell that begins so for a formula, which a
     // folder's name or a checker's line must never become.
@@ -52,5 +54,27 @@ nlohmann::ordered_json program_run_json(const ProgramRunRecord& run) {
             {"exit_code", run.exit_code ? nlohmann::ordered_json(*run.exit_code) : nlohmann::ordered_json(nullptr)},
             {"signal", run.signal.empty() ? nlohmann::ordered_json(nullptr) : nlohmann::ordered_json(run.signal)},
             {"compile_log", run.compile_log},
-            {"standard_error", run.standard_error}};
+            {"standard_error", run.standard_error},
+            {"standard_error_start", standard_error_start(run.standard_error)}};
+}
+
+std::string standard_error_start(std::string_view text) {
+    std::string shown;
+    size_t at = 0;
+    while (at < text.size() && at < standard_error_shown) {
+        size_t end = text.find('\n', at);
+        const bool last = end == std::string_view::npos;
+        if (last) end = text.size();
+        std::string_view line = text.substr(at, end - at);
+        if (line.ends_with('\r')) line.remove_suffix(1);
+        const size_t room = standard_error_shown - at;
+        if (!shown.empty()) shown += '\n';
+        shown += visible_text(line, room);
+        at = end + 1;
+        if (last) break;
+    }
+    while (shown.ends_with('\n')) shown.pop_back();
+    // A cut inside a line already ends in "…".
+    if (at < text.size() && !shown.ends_with("…")) shown += "\n…";
+    return shown;
 }

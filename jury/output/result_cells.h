@@ -24,8 +24,15 @@ std::string joined_notes(const ContestantResult& row);
 
 // A program's compile and run as JSON: program, language, verdict,
 // cpu_seconds, wall_seconds, memory_mib (rounded to 3, 3 and 1 decimals),
-// exit_code, signal, compile_log, standard_error.
+// exit_code, signal, compile_log, standard_error (whole, as written) and
+// standard_error_start (as shown).
 nlohmann::ordered_json program_run_json(const ProgramRunRecord& run);
+
+// The first lines of what a program wrote on standard error, as the
+// results show them: at most this many bytes of it, each line through
+// visible_text, the lines joined by LF, "…" where it was cut.
+inline constexpr size_t standard_error_shown = 2048;
+std::string standard_error_start(std::string_view text);
 
 // The JSON text of a value, indented by two; bytes of its strings that are
 // not UTF-8 become U+FFFD, so the text is always valid.

@@ -2,7 +2,7 @@
 // files beside this one (built in); this file writes the parts made of the
 // contest's results: the table, the charts and the protocols. Every text
 // that comes from outside (names, notes, the checkers' reports, the title,
-// the programs' names and compile logs)
+// the programs' names, compile logs and standard error)
 // reaches the page through write_escaped and nowhere else.
 #include "standings_page.h"
 
@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "ranking.h"
+#include "result_cells.h"
 #include "score_report.h"
 #include "standings_page_resources.h"
 #include "standings_text.h"
@@ -272,6 +273,19 @@ void write_program_run(std::ostream& out, const ProgramRunRecord& run) {
     }
     out << "</p>\n";
     if (!run.compile_log.empty()) write_compile_log(out, run.compile_log);
+    // What the program said as it stopped ("Runtime error 2 at ..."), in
+    // the lines standard_error_start keeps.
+    if (const std::string said = standard_error_start(run.standard_error); !said.empty()) {
+        out << "<p>Стандартний потік помилок програми:</p><pre class=stderr>";
+        for (size_t at = 0; at <= said.size();) {
+            size_t end = said.find('\n', at);
+            if (end == std::string::npos) end = said.size();
+            if (at > 0) out << '\n';
+            write_escaped(out, std::string_view(said).substr(at, end - at));
+            at = end + 1;
+        }
+        out << "</pre>\n";
+    }
 }
 
 // What the jury changed in task k after judging: each change, before and

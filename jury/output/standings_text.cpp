@@ -150,6 +150,9 @@ void write_standings_csv(std::ostream& out, const ContestResults& results) {
     }
     for (const ContestTask& task : results.tasks) header.push_back(task_name(task) + " notes");
     header.push_back("appeals");
+    if (results.programs_run) {
+        for (const ContestTask& task : results.tasks) header.push_back(task_name(task) + " standard error");
+    }
     const auto write_record = [&](const std::vector<std::string>& fields) {
         for (size_t k = 0; k < fields.size(); ++k) out << (k > 0 ? "," : "") << csv_field(fields[k]);
         out << "\r\n";
@@ -167,6 +170,11 @@ void write_standings_csv(std::ostream& out, const ContestResults& results) {
         }
         for (const ContestantResult& task : standing.tasks) fields.push_back(joined_notes(task));
         fields.push_back(appeals_text(results, standing));
+        if (results.programs_run) {
+            for (const ContestantResult& task : standing.tasks) {
+                fields.push_back(task.run ? standard_error_start(task.run->standard_error) : "");
+            }
+        }
         write_record(fields);
     }
     for (const StandingsRemark& remark : standings_remarks(results)) {

@@ -22,7 +22,8 @@ std::string sum_text(const Standing& standing);
 // RFC 4180: place,contestant, each task's name, sum (as the table writes it),
 // then one column per test of each task ("sqroot 1" ...), the notes of each
 // task ("sqroot notes" ...) and the appeals applied ("sqroot 3: 0 → 15
-// (why)"), CR LF line ends. A remark, when there is one,
+// (why)"), with programs run the start of each task's standard error
+// ("sqroot standard error" ...), CR LF line ends. A remark, when there is one,
 // is a last record of its own with the remark in its first field.
 void write_standings_csv(std::ostream& out, const ContestResults& results);
 

@@ -26,7 +26,9 @@ std::optional<Language> language_of_extension(std::string_view extension) {
     const std::string lower = lowered(extension);
     if (lower == "cpp" || lower == "cc" || lower == "cxx") return Language::cpp;
     if (lower == "c") return Language::c;
-    if (lower == "pas") return Language::pascal;
+    // .dpr and .lpr are Delphi's and Lazarus's program files, .pp Free
+    // Pascal's own; fpc builds each as a program.
+    if (lower == "pas" || lower == "pp" || lower == "dpr" || lower == "lpr") return Language::pascal;
     if (lower == "py") return Language::python;
     return std::nullopt;
 }

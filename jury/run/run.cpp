@@ -20,8 +20,10 @@
 #include "answer_intake.h"
 #include "commands.h"
 #include "contestant_program.h"
+#include "file_name_hints.h"
 #include "judging.h"
 #include "output_file.h"
+#include "program_image.h"
 #include "program_runs.h"
 #include "room_judging.h"
 #include "saved_names.h"
@@ -58,6 +60,20 @@ std::string seconds_text(double seconds) {
     char text[32];
     std::snprintf(text, sizeof text, "%.2f", seconds);
     return text;
+}
+
+std::string mebibytes_text(double mebibytes) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.1f", mebibytes);
+    return text;
+}
+
+// What a signal that ended a program usually means in a contestant's
+// program, for the row's note.
+std::string signal_meaning(int signal_number) {
+    if (signal_number == SIGSEGV) return " (часто це переповнення стека чи вихід за межі масиву)";
+    if (signal_number == SIGFPE) return " (ділення на нуль)";
+    return "";
 }
 
 std::chrono::milliseconds milliseconds_of(double seconds) {
@@ -215,7 +231,7 @@ public:
         if (!fs::exists(folder_, error)) return ended("no program", "немає теки учасника");
         if (!fs::is_directory(folder_, error)) return ended("no program", "шлях учасника не є текою");
         if (search.found.empty()) {
-            return ended("no program", "немає програми (" + task + ".cpp, .cc, .cxx, .c, .pas, .py або виконуваного файлу " +
+            return ended("no program", "немає програми (" + task + ".cpp, .cc, .cxx, .c, .pas, .pp, .dpr, .lpr, .py або виконуваного файлу " +
                                            task + ")");
         }
         if (search.found.size() > 1) {
@@ -376,8 +392,38 @@ private:
         return true;
     }
 
+    // A run that went wrong: the row's verdict and note, with the note on
+    // the files the program went looking for when the run can tell them.
+    ContestantResult ended_looking(const std::string& verdict, const std::string& note) {
+        ended(verdict, note);
+        std::vector<std::string_view> task_files;
+        if (!runs_.input_name.empty()) task_files.push_back(runs_.input_name);
+        task_files.push_back(judging_.files.answer_file);
+        // A ready program's bytes are no source to read names in.
+        std::string_view source = program_bytes_;
+        if (record_.language == language_name(Language::executable)) source = {};
+        std::string hint = unknown_files_note(unknown_file_names(source, record_.standard_error, task_files), task_files);
+        if (!hint.empty()) result_.notes.push_back(hint);
+        result_.run = record_;
+        return result_;
+    }
+
+    // A program whose loaded segments alone (its static arrays above all)
+    // are past the memory limit: it could never start within it.
+    bool too_big_to_load(Language language, const fs::path& program) {
+        if (language == Language::python) return false;
+        std::optional<std::uint64_t> image = loaded_image_bytes(program);
+        const std::uint64_t limit = runs_.limits.memory_mib * mebibyte;
+        if (!image || *image <= limit) return false;
+        ended("memory limit", "перевищено ліміт пам'яті: сама програма (код і статичні масиви) займає " +
+                                  mebibytes_text(static_cast<double>(*image) / mebibyte) + " МіБ із " +
+                                  std::to_string(runs_.limits.memory_mib) + " МіБ, її не запущено");
+        return true;
+    }
+
     ContestantResult ran(Language language, const fs::path& run_folder, const std::string& name) {
         const RunLimits& options = runs_.limits;
+        if (too_big_to_load(language, run_folder / name)) return result_;
         ProcessLimits limits;
         limits.cpu_seconds = options.cpu_seconds;
         limits.address_space_bytes = options.memory_mib * mebibyte + address_space_headroom;
@@ -450,9 +496,7 @@ private:
         }
 
         if (*record_.memory_mib > static_cast<double>(options.memory_mib)) {
-            char text[64];
-            std::snprintf(text, sizeof text, "%.1f", *record_.memory_mib);
-            return ended("memory limit", "перевищено ліміт пам'яті: " + std::string(text) + " МіБ із " +
+            return ended("memory limit", "перевищено ліміт пам'яті: " + mebibytes_text(*record_.memory_mib) + " МіБ із " +
                                              std::to_string(options.memory_mib) + " МіБ");
         }
         if (limited.cpu_seconds > options.cpu_seconds || signal_number == SIGXCPU) {
@@ -478,15 +522,27 @@ private:
             return ended("output limit", "перевищено ліміт розміру файлу: " + std::to_string(options.output_mib) +
                                              " МіБ");
         }
-        if (signal_number != 0) return ended("run-time error", "помилка виконання: сигнал " + record_.signal);
+        if (signal_number != 0) {
+            return ended_looking("run-time error",
+                                 "помилка виконання: сигнал " + record_.signal + signal_meaning(signal_number));
+        }
         if (limited.exit_code != 0) {
-            return ended("run-time error", "помилка виконання: код завершення " + std::to_string(limited.exit_code));
+            // Free Pascal's run-time library reports its error on standard
+            // error and ends with its number.
+            if (int number = reported_run_time_error(limited.exit_code, record_.standard_error); number != 0) {
+                std::string note = run_time_error_text(number);
+                if (std::string exception = unhandled_exception_of(record_.standard_error); !exception.empty()) {
+                    note += ": " + exception;
+                }
+                return ended_looking("run-time error", note);
+            }
+            return ended_looking("run-time error", "помилка виконання: код завершення " + std::to_string(limited.exit_code));
         }
         if (limited.taken_name == "?") {
             return ended("no answer", "програма записала кілька файлів, назви яких відрізняються від " + answer_name +
                                           " лише регістром літер, і з них жоден не взято");
         }
-        if (!answer_taken) return ended("no answer", "програма не записала файлу " + answer_name);
+        if (!answer_taken) return ended_looking("no answer", "програма не записала файлу " + answer_name);
         // Under the name it had, so that judging tells a name in another
         // case as it tells it for a handed-in file.
         if (!same_name_in_any_case(limited.taken_name, answer_name) ||

@@ -36,6 +36,8 @@ const std::string sqroot_data = "5\r\n2\r\n3\r\n65535\r\n7\r\n3\r\n5\r\n0\r\n2\r
 const std::string sqroot_reference =
     "5\r\n10\r\n1.414\r\n20\r\n255.9980468\r\n30\r\n1.73205\r\n15\r\n0.00\r\n25\r\n128.\r\n";
 constexpr int full_points = 100;
+// An answer written with LF alone, as judged by default.
+const std::string lone_lf_note = "рядки SQROOT.SOL закінчувалися самим LF: перевірено копію з кінцями CR LF";
 
 const std::string right_c = R"(#include <stdio.h>
 #include <math.h>
@@ -568,6 +570,13 @@ TEST_F(JuryRunPrograms, AContestOfProgramsRunsThemUnderEachTasksLimits) {
     write_file(contest + "/room/right", "SQROOT.SOL", "handed in\r\n");
     fs::create_directories(contest + "/room/loops");
     write_file(contest + "/room/loops", "sqroot.c", "int main(void) { volatile unsigned long x = 0; for (;;) ++x; }\n");
+    // print's LF line ends, made CR LF as for jury run.
+    fs::create_directories(contest + "/room/prints");
+    write_file(contest + "/room/prints", "sqroot.py",
+               "out = open('SQROOT.SOL', 'w')\nfor root in ['1.414', '255.9980468', '1.73205', '0.00', '128.']:\n"
+               "    print(root, file=out)\n");
+    fs::create_directories(contest + "/room/stops");
+    write_file(contest + "/room/stops", "sqroot.py", "raise SystemExit('<b>no</b> answer\\x1b[2J')\n");
     // Whatever of the box's processes it can read goes to its standard
     // error and its answer; a marker in jury's environment must not.
     fs::create_directories(contest + "/room/snoops");
@@ -578,17 +587,22 @@ TEST_F(JuryRunPrograms, AContestOfProgramsRunsThemUnderEachTasksLimits) {
     const std::string marker = "marker-of-the-jury-" + std::to_string(getpid());
 
     JuryRun run = run_program(jury, {"contest", contest, "--skip-reference-check", "--json", folder_ + "/contest.json",
-                                     "--html", folder_ + "/runs.html"},
+                                     "--html", folder_ + "/runs.html", "--csv", folder_ + "/contest.csv"},
                               folder_, {"JURY_TEST_MARKER=" + marker});
     ASSERT_EQ(run.exit_code, 0) << run.standard_error;
     for (const std::string& written : {read_file(folder_, "runs.html"), read_file(folder_, "contest.json"),
-                                       run.standard_output, run.standard_error}) {
+                                       read_file(folder_, "contest.csv"), run.standard_output, run.standard_error}) {
         EXPECT_EQ(written.find(marker), std::string::npos) << written;
     }
-    // The protocols tell each run.
+    // The protocols tell each run, and what a program said on standard
+    // error, escaped.
     const std::string page = read_file(folder_, "runs.html");
     EXPECT_NE(page.find("<p class=run><code>sqroot.py</code> (Python): відповідь перевірено; ЦП "), std::string::npos);
     EXPECT_NE(page.find("<p class=run><code>sqroot.c</code> (C): перевищено ліміт часу; ЦП "), std::string::npos);
+    EXPECT_NE(page.find("<pre class=stderr>&lt;b&gt;no&lt;/b&gt; answer\\x1b[2J</pre>"), std::string::npos) << page;
+    const std::string csv = read_file(folder_, "contest.csv");
+    EXPECT_NE(csv.find(",sqroot standard error\r\n"), std::string::npos) << csv;
+    EXPECT_NE(csv.find(",<b>no</b> answer\\x1b[2J\r\n"), std::string::npos) << csv;
     json standings = json::parse(read_file(folder_, "contest.json"));
     EXPECT_EQ(standings["submissions"], "programs");
     EXPECT_EQ(standings["sandbox"], "bubblewrap");
@@ -598,6 +612,8 @@ TEST_F(JuryRunPrograms, AContestOfProgramsRunsThemUnderEachTasksLimits) {
     EXPECT_EQ(tasks["right"]["run"]["verdict"], "judged");
     ASSERT_EQ(tasks["right"]["notes"].size(), 1u);
     EXPECT_TRUE(tasks["right"]["notes"][0].get<std::string>().starts_with("SQROOT.SOL поруч із програмою не взято"));
+    EXPECT_EQ(tasks["prints"]["total"], full_points);
+    EXPECT_EQ(tasks["prints"]["notes"], json::array({lone_lf_note}));
     EXPECT_EQ(tasks["loops"]["run"]["verdict"], "time limit");
     EXPECT_LT(tasks["loops"]["run"]["cpu_seconds"].get<double>(), 2.5) << "the task's own CPU limit of 1 s";
 
@@ -614,6 +630,115 @@ TEST_F(JuryRunPrograms, AContestOfProgramsRunsThemUnderEachTasksLimits) {
     EXPECT_NE(unsandboxed.standard_output.find("без пісочниці (--no-sandbox)"), std::string::npos)
         << unsandboxed.standard_output;
     EXPECT_NE(read_file(folder_, "contest.html").find("id=\"no-sandbox\""), std::string::npos);
+}
+
+// The programs of tests/habits, written as contestants write them on their
+// own DOS and Windows machines, each in a folder named for its habit.
+class ContestantsHabits : public JuryRunPrograms {
+protected:
+    void add_habit(const std::string& name) {
+        fs::create_directories(contestant_folder(name));
+        fs::copy(fs::path(JURY_HABITS_DIR) / name, contestant_folder(name), fs::copy_options::recursive);
+    }
+
+    // Each of them judged by one jury run, with the default line ends.
+    void expect_full_points(const std::vector<std::string>& names) {
+        for (const std::string& name : names) add_habit(name);
+        RoomRun result = run_room(names, {"--cpu-limit", "5"});
+        ASSERT_EQ(result.run.exit_code, 0) << result.run.standard_error;
+        for (const std::string& name : names) {
+            SCOPED_TRACE(name);
+            const json& row = result.rows.at(name);
+            EXPECT_EQ(row["total"], full_points) << row.dump(2);
+            EXPECT_EQ(row["run"]["verdict"], "judged");
+        }
+    }
+};
+
+TEST_F(ContestantsHabits, ADelphiProjectAndAConsoleProgramWithReadkeyGetFullPoints) {
+    SKIP_WITHOUT_SANDBOX();
+    expect_full_points({"delphi_project", "pascal_crt"});
+}
+
+// These open their files in another case, need a stack past the system's
+// 8 MiB or wait for a key on standard input.
+TEST_F(ContestantsHabits, NamesInAnyCaseDeepRecursionAndKeyWaitsGetFullPoints) {
+    SKIP_WITHOUT_SANDBOX();
+    expect_full_points({"pascal_lower", "pascal_capitalised", "pascal_stack", "c_key_wait", "cpp_pause", "python_input"});
+}
+
+// What is written with LF alone is judged with CR LF by default and says
+// so; --line-ends as-is judges the very bytes; an answer written with CR LF
+// (and one where some lines are) has no note, or is made CR LF throughout.
+TEST_F(ContestantsHabits, AProgramsLoneLineFeedsAreMadeCrLfUnlessAsIsIsAsked) {
+    SKIP_WITHOUT_SANDBOX();
+    add_habit("delphi_project");
+    add({"crlf_itself", "sqroot.py", right_python});
+    add({"mixed", "sqroot.py",
+         "open('SQROOT.SOL', 'w', newline='').write('1.414\\n255.9980468\\r\\n1.73205\\n0.00\\r\\n128.\\n')\n"});
+    const std::vector<std::string> names = {"delphi_project", "crlf_itself", "mixed"};
+    RoomRun converted = run_room(names, {});
+    ASSERT_EQ(converted.run.exit_code, 0) << converted.run.standard_error;
+    EXPECT_EQ(converted.rows.at("delphi_project")["notes"], json::array({lone_lf_note}));
+    EXPECT_EQ(converted.rows.at("crlf_itself")["notes"], json::array());
+    EXPECT_EQ(converted.rows.at("mixed")["notes"], json::array({lone_lf_note}));
+    for (const std::string& name : names) EXPECT_EQ(converted.rows.at(name)["total"], full_points) << name;
+
+    RoomRun as_written = run_room(names, {"--line-ends", "as-is"});
+    ASSERT_EQ(as_written.run.exit_code, 0) << as_written.run.standard_error;
+    EXPECT_LT(as_written.rows.at("delphi_project")["total"].get<int>(), full_points);
+    const std::string note = as_written.rows.at("delphi_project")["notes"][0];
+    EXPECT_TRUE(note.starts_with("рядки SQROOT.SOL закінчуються самим LF")) << note;
+    EXPECT_EQ(as_written.rows.at("crlf_itself")["total"], full_points);
+    EXPECT_LT(as_written.rows.at("mixed")["total"].get<int>(), full_points);
+}
+
+// How a program ended, in words: Free Pascal's run-time error by its
+// meaning with the file the program went looking for, a crash's usual
+// cause, a static array past the memory limit; the start of its standard
+// error in every form.
+TEST_F(ContestantsHabits, RunTimeErrorsAreToldInWordsWithTheFileSought) {
+    SKIP_WITHOUT_SANDBOX();
+    add_habit("pascal_wrong_name");
+    add_habit("c_huge_array");
+    add({"divides_by_zero", "sqroot.c", "int main(void) { volatile int zero = 0; return 100 / zero; }\n"});
+    add({"python_wrong_name", "sqroot.py", "open('input.txt').read()\n"});
+    add({"pascal_exception", "sqroot.pas",
+         "{$mode objfpc}\nprogram p;\nuses sysutils;\nvar f: text;\nbegin\n  assign(f, 'input.txt'); reset(f);\nend.\n"});
+    add({"writes_nowhere", "sqroot.c", "int main(void) { volatile int* nowhere = 0; *nowhere = 1; return 0; }\n"});
+    const std::vector<std::string> names = {"pascal_wrong_name", "c_huge_array", "divides_by_zero", "python_wrong_name",
+                                            "writes_nowhere", "pascal_exception"};
+    std::vector<std::string> arguments = {"run", "sqroot", folder_ + "/reference"};
+    for (const std::string& name : names) arguments.push_back(contestant_folder(name));
+    arguments.insert(arguments.end(), {"--cpu-limit", "5", "--memory-limit", "64", "--json", folder_ + "/results.json",
+                                       "--csv", folder_ + "/results.csv"});
+    JuryRun run = run_program(jury, arguments, folder_);
+    ASSERT_EQ(run.exit_code, 0) << run.standard_error;
+    std::map<std::string, json> rows;
+    for (const json& row : json::parse(read_file(folder_, "results.json"))) rows[row["contestant"]] = row;
+
+    EXPECT_EQ(rows.at("pascal_wrong_name")["notes"],
+              json::array({"помилка виконання 2 (файл не знайдено)",
+                           "програма звертається до файлів «sqroot.in», «sqroot.out», а файли задачі — SQROOT.DAT і "
+                           "SQROOT.SOL"}));
+    const std::string said = rows.at("pascal_wrong_name")["run"]["standard_error_start"];
+    EXPECT_TRUE(said.starts_with("Runtime error 2 at $")) << said;
+    EXPECT_NE(read_file(folder_, "results.csv").find("\"Runtime error 2 at $"), std::string::npos);
+
+    EXPECT_EQ(rows.at("c_huge_array")["run"]["verdict"], "memory limit");
+    const std::string huge = rows.at("c_huge_array")["notes"][0];
+    EXPECT_TRUE(huge.starts_with("перевищено ліміт пам'яті: сама програма (код і статичні масиви) займає 512.")) << huge;
+    EXPECT_NE(huge.find("із 64 МіБ, її не запущено"), std::string::npos) << huge;
+
+    EXPECT_EQ(rows.at("divides_by_zero")["notes"], json::array({"помилка виконання: сигнал SIGFPE (ділення на нуль)"}));
+    EXPECT_EQ(rows.at("python_wrong_name")["notes"][1],
+              "програма звертається до файлу «input.txt», а файли задачі — SQROOT.DAT і SQROOT.SOL");
+    EXPECT_EQ(rows.at("pascal_exception")["notes"],
+              json::array({"помилка виконання 217 (необроблений виняток): EInOutError: File not found",
+                           "програма звертається до файлу «input.txt», а файли задачі — SQROOT.DAT і SQROOT.SOL"}));
+    EXPECT_EQ(rows.at("writes_nowhere")["notes"][0],
+              "помилка виконання: сигнал SIGSEGV (часто це переповнення стека чи вихід за межі масиву)");
+    for (const std::string& name : names) EXPECT_EQ(rows.at(name)["total"], 0) << name;
 }
 
 // The right answer to sqroot_data, written by a C program.
@@ -883,7 +1008,7 @@ TEST_F(JuryRunPrograms, WithoutBubblewrapNothingRunsUnlessAskedAndEveryFormSaysS
         << unsandboxed.standard_output;
     const std::string csv = read_file(folder_, "results.csv");
     EXPECT_TRUE(csv.starts_with("contestant,test 1,test 2,test 3,test 4,test 5,total,notes,program,verdict,cpu s,"
-                                "wall s,memory MiB,sandbox,compile log\r\n"))
+                                "wall s,memory MiB,sandbox,compile log,standard error\r\n"))
         << csv;
     EXPECT_NE(csv.find(",none,"), std::string::npos) << csv;
     json rows = json::parse(read_file(folder_, "results.json"));
