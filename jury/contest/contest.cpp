@@ -16,6 +16,7 @@
 #include "commands.h"
 #include "contest_settings.h"
 #include "interruption.h"
+#include "box_cgroup.h"
 #include "judging.h"
 #include "output_file.h"
 #include "program_runs.h"
@@ -217,6 +218,7 @@ int judge_contest(const ContestOptions& options, InterruptionWatch& watch) {
     std::vector<ProgramRuns> program_runs(task_folders.size());
     results.programs_run = settings->programs;
     results.sandboxed = options.sandboxed;
+    results.usage_per_process = settings->programs && cgroup_places().kind == CgroupKind::none;
     if (settings->programs) {
         std::vector<fs::path> folders;
         for (const std::string& contestant : *contestants) folders.push_back(room / contestant);

@@ -44,4 +44,5 @@ struct ContestResults {
     // compile log) for the protocol.
     bool programs_run = false;
     bool sandboxed = true;                  // false with --no-sandbox: said in every output
+    bool usage_per_process = false;         // no cgroups: limits and usage per process, said in every output
 };

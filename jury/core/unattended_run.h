@@ -13,6 +13,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <mutex>
 #include <shared_mutex>
 #include <string>
@@ -84,6 +85,15 @@ private:
 ProgramEnd run_unattended(const std::filesystem::path& program, const std::filesystem::path& folder,
                           std::chrono::milliseconds time_limit, RunningPrograms* running = nullptr);
 
+// The cgroups a program joins before it execs (it writes itself into each
+// of procs_files), and a check made a few times a second while it runs:
+// true ends the run (check has killed what it had to, the program is
+// killed too).
+struct JoinedCgroups {
+    std::vector<std::filesystem::path> procs_files;
+    std::function<bool()> check;
+};
+
 // The same for a command line: arguments[0] is the path of the program
 // started, the rest its arguments. A contestant's program runs this way with
 // the sandbox's command line in front of it. descriptor_3, when given, is
@@ -91,7 +101,7 @@ ProgramEnd run_unattended(const std::filesystem::path& program, const std::files
 // other descriptor of jury's reaches the program.
 ProgramEnd run_unattended(const std::vector<std::string>& arguments, const std::filesystem::path& folder,
                           std::chrono::milliseconds time_limit, RunningPrograms* running = nullptr,
-                          int descriptor_3 = -1);
+                          int descriptor_3 = -1, const JoinedCgroups* cgroups = nullptr);
 
 // How many CPUs this process may run on (its affinity mask, as nproc counts
 // them), at least 1: the number of programs worth running at once.

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "box_cgroup.h"
 #include "contestant_program.h"
 #include "judge_results.h"
 #include "judging.h"
@@ -29,6 +30,7 @@ struct ProgramRuns {
     RunLimits limits;
     double wall_seconds = 0;
     Sandbox sandbox;
+    CgroupPlaces cgroups;    // where each run's cgroup is made; none: limits and usage per process
     Compilers compilers;
     std::string input_name;  // SQROOT.DAT, DETAILS.DAT; "" for ABC
     std::string input;       // its bytes

@@ -17,6 +17,7 @@
 #include <unistd.h>
 
 #include "answer_intake.h"
+#include "box_cgroup.h"
 #include "commands.h"
 #include "contestant_program.h"
 #include "judging.h"
@@ -37,6 +38,13 @@ constexpr std::uint64_t mebibyte = 1u << 20;
 // so that a program that goes over the limit is seen over it (its peak
 // memory) rather than refused its allocation, while the machine stays safe.
 constexpr std::uint64_t address_space_headroom = std::uint64_t{1} << 30;
+// The box's own processes beside the program's (bubblewrap's two,
+// limited_run), which its cgroup's process limit counts too.
+constexpr int box_processes = 4;
+// The cgroup's memory limit lies this far above the run's, so that a
+// program that goes over it is seen over it (its peak) before the kernel
+// kills it at the cgroup's limit.
+constexpr std::uint64_t box_memory_headroom = 16 * mebibyte;
 constexpr double compile_seconds = 30;
 constexpr std::uint64_t compile_memory = std::uint64_t{1} << 30;
 constexpr std::uint64_t compile_output = 64 * mebibyte;
@@ -71,11 +79,14 @@ struct ReportedEnd {
 };
 
 ReportedEnd run_reported(const std::vector<std::string>& command, const fs::path& folder, double seconds,
-                         RunningPrograms& running) {
+                         RunningPrograms& running, BoxCgroup* box) {
     ReportedEnd reported;
     int report[2];
     if (pipe2(report, O_CLOEXEC | O_NONBLOCK) != 0) return reported;
-    reported.end = run_unattended(command, folder, milliseconds_of(seconds), &running, report[1]);
+    JoinedCgroups joined;
+    if (box != nullptr) joined = {box->procs_files(), [box] { return box->past_cpu_limit(); }};
+    reported.end = run_unattended(command, folder, milliseconds_of(seconds), &running, report[1],
+                                  box != nullptr ? &joined : nullptr);
     close(report[1]);
     std::string text;
     char bytes[256];
@@ -88,29 +99,9 @@ ReportedEnd run_reported(const std::vector<std::string>& command, const fs::path
     return reported;
 }
 
-// A scratch folder a program has worked in. The program may have left a
-// folder in it without write or search permission, which would keep its
-// files from being removed: every folder in it is given back to its owner
-// first.
-class ProgramFolder {
-public:
-    ~ProgramFolder() {
-        std::error_code error;
-        for (fs::recursive_directory_iterator entry(scratch_.path(), fs::directory_options::skip_permission_denied, error), end;
-             !error && entry != end;) {
-            std::error_code ignored;
-            if (entry->symlink_status(ignored).type() == fs::file_type::directory) {
-                fs::permissions(entry->path(), fs::perms::owner_all, fs::perm_options::add | fs::perm_options::nofollow,
-                                ignored);
-            }
-            entry.increment(error);
-        }
-    }
-    const fs::path& path() const { return scratch_.path(); }
-
-private:
-    ScratchFolder scratch_;
-};
+// A scratch folder a program has worked in: its removal gives back to their
+// owner whatever folders the program left without permissions.
+using ProgramFolder = ScratchFolder;
 
 // 0, or the system's error number.
 int write_program_file(const fs::path& path, std::string_view bytes, mode_t mode) {
@@ -226,10 +217,18 @@ private:
         limits.cpu_seconds = compile_seconds;
         limits.address_space_bytes = compile_memory;
         limits.file_size_bytes = compile_output;
+        std::optional<BoxCgroup> box;
+        if (!boxed(box, {compile_memory + compile_output + box_memory_headroom, limits.processes + box_processes,
+                         compile_seconds})) {
+            return false;
+        }
         ReportedEnd reported = run_reported(
             sandboxed_command(runs_.sandbox, compile_folder.path(), limits, *command, compile_files(language, runs_.compilers)),
-            compile_folder.path(), compile_seconds, judging_.watch->running());
-        const ProgramEnd& end = reported.end;
+            compile_folder.path(), compile_seconds, judging_.watch->running(), box ? &*box : nullptr);
+        BoxUsage usage;
+        if (box && !box_ended(*box, usage)) return false;
+        ProgramEnd& end = reported.end;
+        if (usage.stopped_at_cpu_limit) end.kind = ProgramEnd::Kind::out_of_time;
         const LimitedReport& limited = reported.limited;
         if (end.kind == ProgramEnd::Kind::not_started ||
             (end.kind != ProgramEnd::Kind::out_of_time &&
@@ -258,14 +257,48 @@ private:
         return true;
     }
 
+    // The run's cgroup made in box where the machine offers cgroups (left
+    // empty where it does not). False when it cannot be made: jury's
+    // failure is told.
+    bool boxed(std::optional<BoxCgroup>& box, const BoxLimits& limits) {
+        if (runs_.cgroups.kind == CgroupKind::none) return true;
+        try {
+            box.emplace(runs_.cgroups, limits);
+        } catch (const BoxCgroupFailure& failure) {
+            fail(failure.what());
+            return false;
+        }
+        return true;
+    }
+
+    // Every process of the box killed, what they used read, the cgroup
+    // removed; false when that fails (jury's failure is told).
+    bool box_ended(BoxCgroup& box, BoxUsage& usage) {
+        try {
+            usage = box.end();
+        } catch (const BoxCgroupFailure& failure) {
+            fail(failure.what());
+            return false;
+        }
+        return true;
+    }
+
     ContestantResult ran(Language language, const fs::path& run_folder, const std::string& name) {
         const RunLimits& options = runs_.limits;
         ProcessLimits limits;
         limits.cpu_seconds = options.cpu_seconds;
         limits.address_space_bytes = options.memory_mib * mebibyte + address_space_headroom;
         limits.file_size_bytes = options.output_mib * mebibyte;
+        std::optional<BoxCgroup> box;
+        if (!boxed(box, {options.memory_mib * mebibyte + box_memory_headroom, limits.processes + box_processes,
+                         options.cpu_seconds})) {
+            return result_;
+        }
         ReportedEnd reported = run_reported(sandboxed_command(runs_.sandbox, run_folder, limits, run_command(language, name)),
-                                            run_folder, runs_.wall_seconds, judging_.watch->running());
+                                            run_folder, runs_.wall_seconds, judging_.watch->running(),
+                                            box ? &*box : nullptr);
+        BoxUsage usage;
+        if (box && !box_ended(*box, usage)) return result_;
         const ProgramEnd& end = reported.end;
         if (end.kind == ProgramEnd::Kind::not_started) {
             fail("не вдалося запустити пісочницю для програми " + shown_path(folder_ / record_.program) + ": " +
@@ -274,10 +307,25 @@ private:
         }
         record_.wall_seconds = end.wall_seconds;
         record_.standard_error = end.console_text;
+        char cpu_limit[32];
+        std::snprintf(cpu_limit, sizeof cpu_limit, "%g", options.cpu_seconds);
+        if (box) {
+            // The whole box's figures: every process it held, orphans
+            // included, bubblewrap's and limited_run's own.
+            record_.cpu_seconds = usage.cpu_seconds;
+            record_.memory_mib = static_cast<double>(usage.peak_memory_bytes) / mebibyte;
+            if (usage.stopped_at_cpu_limit) {
+                return ended("time limit", "перевищено ліміт часу: процеси програми разом використали понад " +
+                                               std::string(cpu_limit) + " с процесорного часу");
+            }
+            if (usage.out_of_memory || *record_.memory_mib > static_cast<double>(options.memory_mib)) {
+                return memory_limit_ended();
+            }
+        }
         if (end.kind == ProgramEnd::Kind::out_of_time) {
             // Killed with the sandbox: what it used up to then is not known
             // beyond the sandbox's own count.
-            record_.cpu_seconds = end.cpu_seconds;
+            if (!box) record_.cpu_seconds = end.cpu_seconds;
             return ended("time limit", "перевищено ліміт часу: програма працювала понад " +
                                            seconds_text(runs_.wall_seconds) + " с (--wall-limit)");
         }
@@ -295,8 +343,10 @@ private:
                  std::strerror(limited.start_error));
             return result_;
         }
-        record_.cpu_seconds = limited.cpu_seconds;
-        record_.memory_mib = static_cast<double>(limited.peak_memory_kib) / 1024;
+        if (!box) {
+            record_.cpu_seconds = limited.cpu_seconds;
+            record_.memory_mib = static_cast<double>(limited.peak_memory_kib) / 1024;
+        }
         const int signal_number = limited.signal_number;
         if (limited.exited) record_.exit_code = limited.exit_code;
         if (signal_number != 0) {
@@ -304,22 +354,16 @@ private:
             record_.signal = abbreviation != nullptr ? "SIG" + std::string(abbreviation) : std::to_string(signal_number);
         }
 
-        if (*record_.memory_mib > static_cast<double>(options.memory_mib)) {
-            char text[64];
-            std::snprintf(text, sizeof text, "%.1f", *record_.memory_mib);
-            return ended("memory limit", "перевищено ліміт пам'яті: " + std::string(text) + " МіБ із " +
-                                             std::to_string(options.memory_mib) + " МіБ");
-        }
-        if (limited.cpu_seconds > options.cpu_seconds || signal_number == SIGXCPU) {
-            char limit[32];
-            std::snprintf(limit, sizeof limit, "%g", options.cpu_seconds);
+        if (*record_.memory_mib > static_cast<double>(options.memory_mib)) return memory_limit_ended();
+        if (*record_.cpu_seconds > options.cpu_seconds || signal_number == SIGXCPU) {
+            const char* limit = cpu_limit;
             // SIGXCPU is the system's own count reaching the limit, which
             // the usage read afterwards may show a little under it.
             if (signal_number == SIGXCPU) {
                 return ended("time limit", "перевищено ліміт часу: понад " + std::string(limit) +
                                                " с процесорного часу (SIGXCPU)");
             }
-            return ended("time limit", "перевищено ліміт часу: " + seconds_text(limited.cpu_seconds) +
+            return ended("time limit", "перевищено ліміт часу: " + seconds_text(*record_.cpu_seconds) +
                                            " с процесорного часу, а ліміт " + limit + " с");
         }
         const fs::path answer = run_folder / judging_.files.answer_file;
@@ -345,6 +389,13 @@ private:
         return judged;
     }
 
+    ContestantResult memory_limit_ended() {
+        char text[64];
+        std::snprintf(text, sizeof text, "%.1f", *record_.memory_mib);
+        return ended("memory limit", "перевищено ліміт пам'яті: " + std::string(text) + " МіБ із " +
+                                         std::to_string(runs_.limits.memory_mib) + " МіБ");
+    }
+
     const ProgramRuns& runs_;
     const Judging& judging_;
     const fs::path& folder_;
@@ -360,6 +411,7 @@ std::optional<std::string> prepare_program_runs(ProgramRuns& runs, Task task, co
     runs.limits = limits;
     runs.wall_seconds = limits.wall_seconds.value_or(2 * limits.cpu_seconds + 1);
     runs.sandbox.enabled = sandboxed;
+    runs.cgroups = cgroup_places();
     runs.input_name = input_file_of(task);
     if (!runs.input_name.empty()) {
         // Read once, through the intake's checked opening, and written into
@@ -408,6 +460,7 @@ int run_programs(const RunOptions& options) {
     RoomJudging how;
     how.programs_run = true;
     how.sandboxed = options.sandboxed;
+    how.usage_per_process = cgroup_places().kind == CgroupKind::none;
     how.before = [&](Judging&) {
         return prepare_program_runs(runs, options.judging.task, options.judging.reference_folder,
                                     options.judging.contestant_folders, limits, options.sandboxed);
