@@ -258,6 +258,7 @@ void kill_every_process_in(const fs::path& folder) {
 bool emptied(const fs::path& folder, std::chrono::steady_clock::time_point until) {
     auto pause = std::chrono::microseconds(50);
     for (;;) {
+        if (processes_in(folder).empty()) return true;
         kill_every_process_in(folder);
         if (processes_in(folder).empty()) return true;
         if (std::chrono::steady_clock::now() >= until) return false;
