@@ -156,25 +156,16 @@ bool hand_down_controllers(const fs::path& folder) {
     return write_text(folder / "cgroup.subtree_control", "+memory +pids") == 0;
 }
 
-std::string own_command_name() {
-    std::string name = read_text("/proc/self/comm");
-    while (!name.empty() && name.back() == '\n') name.pop_back();
-    return name;
-}
-
 // The runs' cgroups in folder whose jury is gone (killed before it could
-// remove them) are killed and removed.
+// remove them) are killed and removed. One whose jury's process id has been
+// taken by another process since stays until that one ends.
 void remove_stale_boxes(const fs::path& folder) {
-    const std::string jury_name = own_command_name();
     std::error_code error;
     for (fs::directory_iterator entry(folder, error), end; !error && entry != end; entry.increment(error)) {
         const std::string name = entry->path().filename().string();
         if (!name.starts_with("jury-") || !entry->is_directory()) continue;
         const pid_t maker = static_cast<pid_t>(std::atol(name.c_str() + 5));
-        if (maker <= 0 || maker == getpid()) continue;
-        std::string comm = read_text("/proc/" + std::to_string(maker) + "/comm");
-        while (!comm.empty() && comm.back() == '\n') comm.pop_back();
-        if (comm == jury_name) continue;
+        if (maker <= 0 || kill(maker, 0) == 0 || errno != ESRCH) continue;
         end_cgroup(entry->path());
     }
 }
@@ -350,9 +341,13 @@ bool BoxCgroup::past_cpu_limit() {
     if (stopped_at_cpu_limit_) return true;
     if (limits_.cpu_seconds <= 0 || cpu_seconds_used() <= limits_.cpu_seconds) return false;
     stopped_at_cpu_limit_ = true;
+    kill();
+    return true;
+}
+
+void BoxCgroup::kill() {
     // The freezer's cgroup (the last) first: it stops the box before the kill.
     for (auto folder = folders_.rbegin(); folder != folders_.rend(); ++folder) kill_every_process_in(*folder);
-    return true;
 }
 
 BoxUsage BoxCgroup::end() {

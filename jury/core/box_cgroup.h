@@ -70,6 +70,8 @@ public:
     // Called a few times a second while the box runs: true once its CPU time
     // is past the limit, and the whole box is then killed.
     bool past_cpu_limit();
+    // Kills every process in the box, without waiting for them to end.
+    void kill();
     // Kills every process left in the box, reads what it used and removes
     // it. Throws BoxCgroupFailure when it cannot be removed.
     BoxUsage end();

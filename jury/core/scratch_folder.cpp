@@ -4,6 +4,7 @@
 #include "scratch_folder.h"
 
 #include <cerrno>
+#include <cstdint>
 #include <chrono>
 #include <cstdlib>
 #include <dirent.h>
@@ -61,7 +62,7 @@ int open_folder(int parent, const char* name) {
 // removed, and the name of the first folder that is not empty (to go down
 // into) in next. 0, or the system's error number with the name that
 // refused in next.
-int empty_what_can_be(int folder, dev_t device, std::string& next) {
+int empty_what_can_be(int folder, std::uint64_t mount, std::string& next) {
     next.clear();
     int listing = dup(folder);
     if (listing < 0) return errno;
@@ -76,14 +77,14 @@ int empty_what_can_be(int folder, dev_t device, std::string& next) {
     while (dirent* entry = readdir(entries)) {
         const std::string_view name = entry->d_name;
         if (name == "." || name == "..") continue;
-        struct stat status;
-        if (fstatat(folder, entry->d_name, &status, AT_SYMLINK_NOFOLLOW) != 0) {
+        struct statx status;
+        if (statx(folder, entry->d_name, AT_SYMLINK_NOFOLLOW, STATX_TYPE | STATX_MNT_ID, &status) != 0) {
             if (errno == ENOENT) continue;
             error = errno;
-        } else if (!S_ISDIR(status.st_mode)) {
+        } else if (!S_ISDIR(status.stx_mode)) {
             if (unlinkat(folder, entry->d_name, 0) != 0 && errno != ENOENT) error = errno;
-        } else if (status.st_dev != device) {
-            error = EXDEV;  // a file system mounted here: not ours to empty
+        } else if (status.stx_mnt_id != mount) {
+            error = EXDEV;  // something mounted here (a bind mount too): not ours to empty
         } else if (unlinkat(folder, entry->d_name, AT_REMOVEDIR) == 0 || errno == ENOENT) {
             continue;
         } else if (errno == ENOTEMPTY || errno == EEXIST || errno == EACCES || errno == EPERM) {
@@ -107,9 +108,9 @@ std::optional<RemovalFailure> remove_tree_once(const fs::path& top) {
         if (errno == ENOENT) return std::nullopt;
         return RemovalFailure{errno, top};
     }
-    struct stat status;
-    fstat(folder, &status);
-    const dev_t device = status.st_dev;
+    struct statx status {};
+    statx(folder, "", AT_EMPTY_PATH, STATX_MNT_ID, &status);
+    const std::uint64_t mount = status.stx_mnt_id;
     // The names from the top down to the open folder.
     std::vector<std::string> names;
     const auto where = [&](const std::string& last) {
@@ -124,7 +125,7 @@ std::optional<RemovalFailure> remove_tree_once(const fs::path& top) {
             close(folder);
             return failure;
         }
-        if (int error = empty_what_can_be(folder, device, next); error != 0) {
+        if (int error = empty_what_can_be(folder, mount, next); error != 0) {
             close(folder);
             return RemovalFailure{error, where(next)};
         }

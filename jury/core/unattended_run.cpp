@@ -328,7 +328,10 @@ ProgramEnd run_unattended(const std::vector<std::string>& arguments, const std::
         int wait = static_cast<int>(checked ? std::min<long long>(left.count(), check_interval.count()) : left.count());
         int ready = poll(watched, 3, wait);
         if (ready < 0 && errno != EINTR) break;
-        if (ready > 0 && watched[2].revents != 0) close_quietly(ended);
+        if (ready > 0 && watched[2].revents != 0) {
+            close_quietly(ended);
+            if (cgroups != nullptr && cgroups->end_rest) cgroups->end_rest();
+        }
         for (int k = 0; k < 2 && ready > 0; ++k) {
             if (watched[k].fd < 0 || watched[k].revents == 0) continue;
             int& descriptor = k == 0 ? output.read_end : error.read_end;

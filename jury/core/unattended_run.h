@@ -86,12 +86,14 @@ ProgramEnd run_unattended(const std::filesystem::path& program, const std::files
                           std::chrono::milliseconds time_limit, RunningPrograms* running = nullptr);
 
 // The cgroups a program joins before it execs (it writes itself into each
-// of procs_files), and a check made a few times a second while it runs:
-// true ends the run (check has killed what it had to, the program is
-// killed too).
+// of procs_files), a check made a few times a second while it runs (true
+// ends the run: check has killed what it had to, the program is killed
+// too), and what is done once the program itself has ended: end_rest kills
+// whatever it left in them, which may hold its output streams open.
 struct JoinedCgroups {
     std::vector<std::filesystem::path> procs_files;
     std::function<bool()> check;
+    std::function<void()> end_rest;
 };
 
 // The same for a command line: arguments[0] is the path of the program

@@ -84,7 +84,7 @@ ReportedEnd run_reported(const std::vector<std::string>& command, const fs::path
     int report[2];
     if (pipe2(report, O_CLOEXEC | O_NONBLOCK) != 0) return reported;
     JoinedCgroups joined;
-    if (box != nullptr) joined = {box->procs_files(), [box] { return box->past_cpu_limit(); }};
+    if (box != nullptr) joined = {box->procs_files(), [box] { return box->past_cpu_limit(); }, [box] { box->kill(); }};
     reported.end = run_unattended(command, folder, milliseconds_of(seconds), &running, report[1],
                                   box != nullptr ? &joined : nullptr);
     close(report[1]);
