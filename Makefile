@@ -78,7 +78,7 @@ coverage: packages
 # ---- Package ----------------------------------------------------------------
 # `make package` writes the .deb of everything `cmake --install` installs
 # into $(BUILD_DIR)/, then lintian checks it when it is installed: an error
-# fails the target, warnings are shown (README lists those that stay).
+# fails the target, warnings are shown (docs/development.md lists those that stay).
 package: build
 	cd $(BUILD_DIR) && cpack -G DEB
 	@if command -v lintian >/dev/null; then \

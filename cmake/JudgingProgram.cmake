@@ -4,7 +4,7 @@
 # man/<program>.h2m, when there is one, gives the name line, the synopsis and
 # any further sections. The build tree keeps the page as it is, for
 # `man -l`; the install tree gets it compressed (<program>.1.gz), as Debian
-# ships manual pages, by gzip -9n so that the same page gives the same bytes. Every program's CMakeLists calls
+# ships manual pages (judging_gzip, below). Every program's CMakeLists calls
 #   judging_install_program(<target>)
 # after its add_executable; the install and package tests check every
 # program so named.
@@ -17,9 +17,17 @@ if(JUDGING_MAN_PAGES AND NOT HELP2MAN_EXECUTABLE)
                   "(apt-get install help2man, then configure again)")
   set(JUDGING_MAN_PAGES OFF)
 endif()
-if(JUDGING_MAN_PAGES)
-  find_program(GZIP_EXECUTABLE gzip REQUIRED)
-endif()
+
+# judging_gzip(<input> <output> <comment>): <output> made from <input> as
+# Debian ships compressed documents, by gzip -9n (no file name or time stamp
+# inside), so that the same input gives the same bytes.
+find_program(GZIP_EXECUTABLE gzip REQUIRED)
+function(judging_gzip input output comment)
+  add_custom_command(OUTPUT ${output}
+    COMMAND ${GZIP_EXECUTABLE} -9 -n -c ${input} > ${output}
+    DEPENDS ${input}
+    COMMENT "${comment}")
+endfunction()
 
 set(JUDGING_MAN_PAGE_DIR ${CMAKE_BINARY_DIR}/man)
 
@@ -74,11 +82,7 @@ function(judging_install_program target)
     DEPENDS ${target} ${include_dependency} ${JUDGING_SOURCE_DATE_FILE}
     COMMENT "Manual page of ${target}"
     VERBATIM)
-  add_custom_command(OUTPUT ${page}.gz
-    COMMAND ${GZIP_EXECUTABLE} -9 -n -k -f ${page}
-    DEPENDS ${page}
-    COMMENT "Compressed manual page of ${target}"
-    VERBATIM)
+  judging_gzip(${page} ${page}.gz "Compressed manual page of ${target}")
   add_custom_target(${target}_man_page ALL DEPENDS ${page} ${page}.gz)
   install(FILES ${page}.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 endfunction()

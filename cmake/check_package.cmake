@@ -1,9 +1,10 @@
 # Test: CPack makes a Debian package of the build tree whose listing holds
 # every program in usr/bin/ and its manual page, compressed, in
-# usr/share/man/man1/ (and no page uncompressed), and
-# whose version is the project's. The package is made in a scratch folder,
-# never in the build folder itself.
-#   cmake -DBUILD_DIR=... -DSCRATCH=... -DPROGRAMS=a,b -DMAN_PAGES=ON|OFF -P check_package.cmake
+# usr/share/man/man1/ (and no page uncompressed), whose version is the
+# project's, and which holds its documents: the README with every guide of
+# docs/ beside it, and the examples. The package is made in a scratch
+# folder, never in the build folder itself.
+#   cmake -DBUILD_DIR=... -DSOURCE_DIR=... -DSCRATCH=... -DPROGRAMS=a,b -DMAN_PAGES=ON|OFF -P check_package.cmake
 include(${CMAKE_CURRENT_LIST_DIR}/check_common.cmake)
 
 file(REMOVE_RECURSE ${SCRATCH})
@@ -43,8 +44,13 @@ foreach(program IN LISTS program_list)
     endif()
   endforeach()
 endforeach()
-# The package's documents, as Debian expects them.
-foreach(document copyright changelog.Debian.gz README.md examples/demo.sh)
+# The package's documents, as Debian expects them, and every guide the README
+# links to, in the same place relative to it.
+file(GLOB guides RELATIVE ${SOURCE_DIR} ${SOURCE_DIR}/docs/*.md)
+if(NOT guides)
+  message(FATAL_ERROR "no guides found in ${SOURCE_DIR}/docs")
+endif()
+foreach(document copyright changelog.Debian.gz README.md examples/demo.sh ${guides})
   if(NOT listing MATCHES "-rw[^\n]* \\./usr/share/doc/judging-package/${document}\n")
     message(FATAL_ERROR "the package lacks /usr/share/doc/judging-package/${document}:\n${listing}")
   endif()

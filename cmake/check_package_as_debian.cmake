@@ -2,7 +2,7 @@
 # build. CPack makes the package twice, in two scratch folders; the two data
 # archives must have the same listing (names, modes, owners, times) and the
 # same bytes, and lintian, when installed, must find no error in it (its
-# warnings are listed in README with their reasons).
+# warnings are listed in docs/development.md with their reasons).
 #   cmake -DBUILD_DIR=... -DSCRATCH=... -DCPACK=... -P check_package_as_debian.cmake
 if(NOT DEFINED BUILD_DIR OR NOT DEFINED SCRATCH OR NOT DEFINED CPACK)
   message(FATAL_ERROR "BUILD_DIR, SCRATCH and CPACK are needed")

@@ -27,14 +27,11 @@
 // Test-only code: std::string etc. are fine here.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
 #include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
-#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -43,12 +40,9 @@
 #include <regex>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "program_run.h"
-
-extern char** environ;
 
 namespace {
 
@@ -63,6 +57,9 @@ const std::string short_write = "short";
 const std::string nothing_taken = "nothing";
 // A write that SIGTERM interrupts, before it takes anything.
 const std::string cut_by_sigterm = "SIGTERM";
+// LeakSanitizer cannot work in a traced process; the shim comes before the
+// sanitizer runtime in the list of libraries.
+const std::string sanitizer_options = "ASAN_OPTIONS=detect_leaks=0:verify_asan_link_order=0";
 
 // The layer's number for an error (error_number_of).
 int error_number_of(const std::string& error) {
@@ -221,61 +218,24 @@ public:
     }
 
     Outcome run(const std::vector<Injection>& injections, bool with_trace = false, bool with_answer = true) const {
+        SCOPED_TRACE(program_.name + ", " + describe(injections));
         prepare_folder(with_answer);
         const std::string trace_path = with_trace ? root_ + "/trace" : "/dev/null";
         const std::vector<std::string> words = command(injections, trace_path);
-        std::vector<char*> argv;
-        for (const std::string& word : words) argv.push_back(const_cast<char*>(word.c_str()));
-        argv.push_back(nullptr);
-        const std::vector<std::string> environment_strings = environment();
-        std::vector<char*> envp;
-        for (const std::string& entry : environment_strings) envp.push_back(const_cast<char*>(entry.c_str()));
-        envp.push_back(nullptr);
-        const std::string output_path = folder_ + "/standard_output";
-        const std::string error_path = folder_ + "/standard_error";
+        UnattendedRun settings;
+        settings.arguments.assign(words.begin() + 1, words.end());
+        settings.time_limit_ms = 60000;
+        settings.environment = {sanitizer_options};
+        // Files, not pipes: strace -P knows the standard streams by their paths.
+        settings.standard_output_file = folder_ + "/standard_output";
+        settings.standard_error_file = folder_ + "/standard_error";
+        const ProgramRun ran = run_without_terminal(STRACE_PATH, root_, settings);
 
         Outcome outcome;
-        const pid_t child = fork();
-        if (child < 0) {
-            ADD_FAILURE() << "fork: " << std::strerror(errno);
-            return outcome;
-        }
-        if (child == 0) {
-            setsid();
-            for (int signal_number = 1; signal_number < NSIG; ++signal_number) signal(signal_number, SIG_DFL);
-            sigset_t none;
-            sigemptyset(&none);
-            sigprocmask(SIG_SETMASK, &none, nullptr);
-            const int input = open("/dev/null", O_RDONLY);
-            const int output = open(output_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-            const int error = open(error_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-            if (input < 0 || output < 0 || error < 0 || chdir(root_.c_str()) != 0) _exit(125);
-            dup2(input, 0);
-            dup2(output, 1);
-            dup2(error, 2);
-            for (int descriptor : {input, output, error}) {
-                if (descriptor > 2) close(descriptor);
-            }
-            execve(argv[0], argv.data(), envp.data());
-            _exit(126);
-        }
-        int status = 0;
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        for (;;) {
-            const pid_t ended = waitpid(child, &status, WNOHANG);
-            if (ended == child) break;
-            if (std::chrono::steady_clock::now() > deadline) {
-                kill(-child, SIGKILL);
-                waitpid(child, &status, 0);
-                ADD_FAILURE() << program_.name << ", " << describe(injections) << ": still running after 60 s";
-                break;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        if (WIFEXITED(status)) outcome.exit_code = WEXITSTATUS(status);
-        if (WIFSIGNALED(status)) outcome.signal_number = WTERMSIG(status);
-        outcome.standard_output = file_bytes(output_path);
-        outcome.standard_error = file_bytes(error_path);
+        outcome.exit_code = ran.exit_code;
+        outcome.signal_number = ran.signal_number;
+        outcome.standard_output = ran.standard_output;
+        outcome.standard_error = ran.standard_error;
         if (!program_.output_name.empty()) {
             outcome.output_exists = fs::exists(folder_ + "/" + program_.output_name);
             if (outcome.output_exists) outcome.output = file_bytes(folder_ + "/" + program_.output_name);
@@ -305,18 +265,6 @@ public:
     }
 
 private:
-    std::vector<std::string> environment() const {
-        std::vector<std::string> entries;
-        for (char** entry = environ; *entry != nullptr; ++entry) {
-            if (std::strncmp(*entry, "ASAN_OPTIONS=", 13) == 0) continue;
-            entries.push_back(*entry);
-        }
-        // LeakSanitizer cannot work in a traced process; the shim comes
-        // before the sanitizer runtime in the list of libraries.
-        entries.push_back("ASAN_OPTIONS=detect_leaks=0:verify_asan_link_order=0");
-        return entries;
-    }
-
     Role role_of_name(const std::string& name) const {
         if (name == "/dev/tty" || name.rfind("/dev/pts/", 0) == 0) return Role::terminal;
         if (name == folder_ + "/standard_output") return Role::report;
@@ -681,7 +629,7 @@ TEST_P(TerminalFaultInjection, TerminalIsRestored) {
     std::vector<std::string> words = runner.command({test.injection}, "/dev/null");
     TerminalScript script;
     script.arguments.assign(words.begin() + 1, words.end());
-    script.environment = {"ASAN_OPTIONS=detect_leaks=0:verify_asan_link_order=0"};
+    script.environment = {sanitizer_options};
     const ProgramRun run = run_under_terminal(STRACE_PATH, runner.root(), script);
     EXPECT_EQ(run.signal_number, 0);
     EXPECT_EQ(run.exit_code, test.exit_code) << run.standard_output << run.standard_error;

@@ -470,20 +470,38 @@ ProgramRun run_without_terminal(const std::string& program, const std::string& f
 
 namespace {
 
-ProgramRun run_in_new_session(const std::string& program, const std::string& folder, int time_limit_ms,
-                              const std::vector<std::string>& arguments) {
+// A stream of the program: a pipe this process reads, or the file named
+// (made anew), which it reads once the program has ended.
+bool open_stream(const std::string& file, Pipe& stream) {
+    if (file.empty()) return open_pipe(stream);
+    stream.write_end = clear_of_standard_streams(open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
+    return stream.write_end >= 0;
+}
+
+std::string file_bytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+ProgramRun run_in_new_session(const std::string& program, const std::string& folder,
+                              const UnattendedRun& settings) {
     ProgramRun run;
-    const std::vector<char*> argv = argument_vector(program, arguments);
+    const std::vector<char*> argv = argument_vector(program, settings.arguments);
     if (!program_can_start(program, folder)) return run;
+    Environment environment;
+    if (!settings.environment.empty()) prepare_environment(settings.environment, environment);
     Pipe output, error;
     int null_input = clear_of_standard_streams(open("/dev/null", O_RDONLY | O_CLOEXEC));
-    if (null_input < 0 || !open_pipe(output) || !open_pipe(error)) {
+    if (null_input < 0 || !open_stream(settings.standard_output_file, output) ||
+        !open_stream(settings.standard_error_file, error)) {
         ADD_FAILURE() << "cannot prepare the run's streams";
         close_all_streams(null_input, output, error);
         return run;
     }
-    const ChildSetup setup{program.c_str(), folder.c_str(), null_input, output.write_end,
-                           error.write_end, argv.data()};
+    const ChildSetup setup{program.c_str(), folder.c_str(), null_input, output.write_end, error.write_end,
+                           argv.data(), environment.pointers.empty() ? nullptr : environment.pointers.data()};
     const pid_t child = fork();
     if (child == 0) {
         // A fork child is never a group leader, so setsid always succeeds.
@@ -501,12 +519,15 @@ ProgramRun run_in_new_session(const std::string& program, const std::string& fol
     watch.child = child;
     watch.streams[0] = Stream{output.read_end, &run.standard_output};
     watch.streams[1] = Stream{error.read_end, &run.standard_error};
-    watch.time_limit_ms = time_limit_ms;
-    set_non_blocking(output.read_end);
-    set_non_blocking(error.read_end);
+    watch.time_limit_ms = settings.time_limit_ms;
+    for (const int read_end : {output.read_end, error.read_end}) {
+        if (read_end >= 0) set_non_blocking(read_end);
+    }
     watch_child(watch, run);
-    close(output.read_end);
-    close(error.read_end);
+    close_if_open(output.read_end);
+    close_if_open(error.read_end);
+    if (!settings.standard_output_file.empty()) run.standard_output = file_bytes(settings.standard_output_file);
+    if (!settings.standard_error_file.empty()) run.standard_error = file_bytes(settings.standard_error_file);
     return run;
 }
 
@@ -514,17 +535,29 @@ ProgramRun run_in_new_session(const std::string& program, const std::string& fol
 
 ProgramRun run_without_terminal(const std::string& program, const std::string& folder,
                                 int time_limit_ms) {
-    return run_in_new_session(program, folder, time_limit_ms, {});
+    UnattendedRun settings;
+    settings.time_limit_ms = time_limit_ms;
+    return run_in_new_session(program, folder, settings);
 }
 
 ProgramRun run_without_terminal(const std::string& program, const std::string& folder,
                                 const std::vector<std::string>& arguments) {
-    return run_in_new_session(program, folder, default_run_time_limit_ms, arguments);
+    UnattendedRun settings;
+    settings.arguments = arguments;
+    return run_in_new_session(program, folder, settings);
 }
 
 ProgramRun run_without_terminal(const std::string& program, const std::string& folder,
                                 const std::vector<std::string>& arguments, int time_limit_ms) {
-    return run_in_new_session(program, folder, time_limit_ms, arguments);
+    UnattendedRun settings;
+    settings.arguments = arguments;
+    settings.time_limit_ms = time_limit_ms;
+    return run_in_new_session(program, folder, settings);
+}
+
+ProgramRun run_without_terminal(const std::string& program, const std::string& folder,
+                                const UnattendedRun& settings) {
+    return run_in_new_session(program, folder, settings);
 }
 
 ProgramRun run_under_terminal(const std::string& program, const std::string& folder,

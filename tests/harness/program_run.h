@@ -49,6 +49,22 @@ ProgramRun run_without_terminal(const std::string& program, const std::string& f
 ProgramRun run_without_terminal(const std::string& program, const std::string& folder,
                                 const std::vector<std::string>& arguments, int time_limit_ms);
 
+// A run without a terminal with more set than the overloads above take.
+struct UnattendedRun {
+    std::vector<std::string> arguments;  // after the program's name
+    int time_limit_ms = default_run_time_limit_ms;
+    // Changes to the environment, as TerminalScript's ("NAME=value", "NAME").
+    std::vector<std::string> environment;
+    // A file (made anew) that takes the program's standard output, or error,
+    // instead of a pipe, "" for a pipe; the run's standard_output or
+    // standard_error is then what the file holds at the end. For a tool that
+    // knows the program's descriptors by the paths they lead to (strace -P).
+    std::string standard_output_file;
+    std::string standard_error_file;
+};
+ProgramRun run_without_terminal(const std::string& program, const std::string& folder,
+                                const UnattendedRun& settings);
+
 struct TerminalScript {
     std::string keys = "x";       // bytes typed once the program's output has been quiet for quiet_ms (the key wait)
     bool send_interrupt = false;  // type Ctrl-C (byte 3, which the pty's line discipline turns into SIGINT) instead of keys
