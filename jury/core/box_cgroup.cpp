@@ -288,6 +288,18 @@ bool end_cgroup(const fs::path& folder) {
 }
 
 BoxCgroup::BoxCgroup(const CgroupPlaces& places, const BoxLimits& limits) : places_(places), limits_(limits) {
+    try {
+        make(limits);
+    } catch (const BoxCgroupFailure&) {
+        for (auto folder = folders_.rbegin(); folder != folders_.rend(); ++folder) {
+            if (rmdir(folder->c_str()) == 0) forget_leftover_cgroup(*folder);
+        }
+        throw;
+    }
+}
+
+void BoxCgroup::make(const BoxLimits& limits) {
+    const CgroupPlaces& places = places_;
     const std::string name = "jury-" + std::to_string(getpid()) + "-" + std::to_string(boxes_made++);
     std::vector<fs::path> parents;
     if (places.kind == CgroupKind::unified) parents = {places.unified};
@@ -362,7 +374,7 @@ BoxUsage BoxCgroup::end() {
     usage.stopped_at_cpu_limit = stopped_at_cpu_limit_;
     const fs::path& memory = folders_.front();
     if (places_.kind == CgroupKind::unified) {
-        usage.peak_memory_bytes = number_in(memory / "memory.peak");
+        usage.peak_memory_bytes = number_in(memory / "memory.peak");  // 0 before Linux 5.19
         usage.out_of_memory = keyed_value(read_text(memory / "memory.events"), "oom_kill") > 0;
     } else {
         usage.peak_memory_bytes = number_in(memory / "memory.max_usage_in_bytes");

@@ -44,7 +44,7 @@ struct BoxLimits {
 
 struct BoxUsage {
     double cpu_seconds = 0;               // of every process that was in it
-    std::uint64_t peak_memory_bytes = 0;  // of all of them together at the highest
+    std::uint64_t peak_memory_bytes = 0;  // of all of them together at the highest; 0: not known
     bool out_of_memory = false;           // the kernel killed one at the memory limit
     bool stopped_at_cpu_limit = false;    // killed by past_cpu_limit
 };
@@ -77,6 +77,7 @@ public:
     BoxUsage end();
 
 private:
+    void make(const BoxLimits& limits);
     double cpu_seconds_used() const;
 
     CgroupPlaces places_;

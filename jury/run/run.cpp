@@ -6,6 +6,7 @@
 // jury judge judges a handed-in one; any other end is the row's verdict.
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
@@ -45,6 +46,11 @@ constexpr int box_processes = 4;
 // program that goes over it is seen over it (its peak) before the kernel
 // kills it at the cgroup's limit.
 constexpr std::uint64_t box_memory_headroom = 16 * mebibyte;
+// The box is stopped once all its processes together have used this much
+// CPU time: past the next whole second of the limit, where RLIMIT_CPU stops
+// a single process first (with SIGXCPU, its verdict's own words), and a
+// quarter of a second more for the reading of its CPU time to lag.
+double box_cpu_stop(double cpu_seconds) { return std::ceil(cpu_seconds) + 0.25; }
 constexpr double compile_seconds = 30;
 constexpr std::uint64_t compile_memory = std::uint64_t{1} << 30;
 constexpr std::uint64_t compile_output = 64 * mebibyte;
@@ -219,7 +225,7 @@ private:
         limits.file_size_bytes = compile_output;
         std::optional<BoxCgroup> box;
         if (!boxed(box, {compile_memory + compile_output + box_memory_headroom, limits.processes + box_processes,
-                         compile_seconds})) {
+                         box_cpu_stop(compile_seconds)})) {
             return false;
         }
         ReportedEnd reported = run_reported(
@@ -291,7 +297,7 @@ private:
         limits.file_size_bytes = options.output_mib * mebibyte;
         std::optional<BoxCgroup> box;
         if (!boxed(box, {options.memory_mib * mebibyte + box_memory_headroom, limits.processes + box_processes,
-                         options.cpu_seconds})) {
+                         box_cpu_stop(options.cpu_seconds)})) {
             return result_;
         }
         ReportedEnd reported = run_reported(sandboxed_command(runs_.sandbox, run_folder, limits, run_command(language, name)),
@@ -313,12 +319,13 @@ private:
             // The whole box's figures: every process it held, orphans
             // included, bubblewrap's and limited_run's own.
             record_.cpu_seconds = usage.cpu_seconds;
-            record_.memory_mib = static_cast<double>(usage.peak_memory_bytes) / mebibyte;
+            // A kernel without memory.peak gives none: limited_run's figure then.
+            if (usage.peak_memory_bytes > 0) record_.memory_mib = static_cast<double>(usage.peak_memory_bytes) / mebibyte;
             if (usage.stopped_at_cpu_limit) {
                 return ended("time limit", "перевищено ліміт часу: процеси програми разом використали понад " +
                                                std::string(cpu_limit) + " с процесорного часу");
             }
-            if (usage.out_of_memory || *record_.memory_mib > static_cast<double>(options.memory_mib)) {
+            if (usage.out_of_memory || record_.memory_mib.value_or(0) > static_cast<double>(options.memory_mib)) {
                 return memory_limit_ended();
             }
         }
@@ -343,10 +350,8 @@ private:
                  std::strerror(limited.start_error));
             return result_;
         }
-        if (!box) {
-            record_.cpu_seconds = limited.cpu_seconds;
-            record_.memory_mib = static_cast<double>(limited.peak_memory_kib) / 1024;
-        }
+        if (!box) record_.cpu_seconds = limited.cpu_seconds;
+        if (!record_.memory_mib) record_.memory_mib = static_cast<double>(limited.peak_memory_kib) / 1024;
         const int signal_number = limited.signal_number;
         if (limited.exited) record_.exit_code = limited.exit_code;
         if (signal_number != 0) {
