@@ -769,7 +769,8 @@ TEST_F(JuryRunPrograms, WhateverAProgramMadeOfItsFolderNothingIsLeft) {
                            Way{"without the sandbox, as the user nobody", true, false}}) {
         if (way.sandboxed && !sandbox_works()) continue;
         if (way.other_user && geteuid() != 0) continue;
-        std::vector<std::string> arguments = {"run", "sqroot", shared + "/reference", shared + "/burrows"};
+        // Time enough for 30,000 folders on a slow, loaded disk.
+        std::vector<std::string> arguments = {"run", "sqroot", shared + "/reference", shared + "/burrows", "--cpu-limit", "20"};
         if (!way.sandboxed) arguments.push_back("--no-sandbox");
         std::string program = bin + "/jury";
         if (way.other_user) {
