@@ -30,6 +30,8 @@ function(judging_gzip input output comment)
 endfunction()
 
 set(JUDGING_MAN_PAGE_DIR ${CMAKE_BINARY_DIR}/man)
+# The manual's name in every page's title line.
+set(JUDGING_MANUAL_NAME "Пакет перевірки розв'язків")
 
 # The date of the build's sources, never the build's own: SOURCE_DATE_EPOCH
 # when it is set, else the last commit's time, else the time of the top
@@ -72,17 +74,34 @@ function(judging_install_program target)
     set(include_dependency ${include_file})
   endif()
   # The texts are UTF-8: help2man reads them in the C.UTF-8 locale (there in
-  # every glibc system); its own words stay those of an English page.
+  # every glibc system); its own words are then put into Ukrainian.
   add_custom_command(OUTPUT ${page}
     COMMAND ${CMAKE_COMMAND} -E make_directory ${JUDGING_MAN_PAGE_DIR}
     COMMAND ${CMAKE_COMMAND} -E env SOURCE_DATE_EPOCH=${JUDGING_SOURCE_DATE_EPOCH}
             ${HELP2MAN_EXECUTABLE} --locale=C.UTF-8 --no-info --section=1
             "--manual=Judging package" ${include_option}
             --output=${page} $<TARGET_FILE:${target}>
+    COMMAND ${CMAKE_COMMAND} -DPAGE=${page} "-DENGLISH_MANUAL=Judging package" "-DMANUAL=${JUDGING_MANUAL_NAME}"
+            -P ${PROJECT_SOURCE_DIR}/cmake/ukrainian_page.cmake
     DEPENDS ${target} ${include_dependency} ${JUDGING_SOURCE_DATE_FILE}
+            ${PROJECT_SOURCE_DIR}/cmake/ukrainian_page.cmake
     COMMENT "Manual page of ${target}"
     VERBATIM)
   judging_gzip(${page} ${page}.gz "Compressed manual page of ${target}")
   add_custom_target(${target}_man_page ALL DEPENDS ${page} ${page}.gz)
   install(FILES ${page}.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+endfunction()
+
+# A page written by hand (man/<name>.<section>, roff), such as the one on the
+# tasks' files: compressed and installed beside the programs' pages.
+function(judging_install_manual_page name section)
+  if(NOT JUDGING_MAN_PAGES)
+    return()
+  endif()
+  set(page ${JUDGING_MAN_PAGE_DIR}/${name}.${section})
+  file(MAKE_DIRECTORY ${JUDGING_MAN_PAGE_DIR})
+  judging_gzip(${PROJECT_SOURCE_DIR}/man/${name}.${section} ${page}.gz "Compressed manual page ${name}(${section})")
+  add_custom_target(${name}_man_page ALL DEPENDS ${page}.gz)
+  install(FILES ${page}.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man${section})
+  set_property(GLOBAL APPEND PROPERTY JUDGING_HAND_WRITTEN_PAGES ${name}.${section})
 endfunction()

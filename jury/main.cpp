@@ -312,8 +312,11 @@ std::string usage_error(const CLI::App* app, const CLI::Error& error) {
         const std::string extras = after_name(message);
         text = (extras.starts_with("-") ? "невідомий параметр: " : "зайві аргументи: ") + printable(extras, 80);
     } else if (dynamic_cast<const CLI::ValidationError*>(&error)) {
-        // The validators here speak Ukrainian already.
+        // The validators here speak Ukrainian already; an option's message
+        // is led by the option's name, when it does not say it itself.
+        const std::string name = message.substr(0, message.find(": "));
         text = after_name(message);
+        if (name.starts_with("-") && !text.starts_with(name)) text = "параметр " + printable(name, 40) + ": " + text;
     } else if (dynamic_cast<const CLI::ConversionError*>(&error)) {
         // "Could not convert: NAME = VALUE"
         std::string what = after_name(message);
@@ -327,7 +330,13 @@ std::string usage_error(const CLI::App* app, const CLI::Error& error) {
     } else {
         text = "хибний виклик: " + printable(message, 120);
     }
-    return "jury: " + text + " (довідка: jury --help)\n";
+    // The help of the command the error is in: that of its subcommand, once
+    // one was named.
+    std::string help = "jury --help";
+    if (app != nullptr && !app->get_subcommands().empty()) {
+        help = "jury " + app->get_subcommands().front()->get_name() + " --help";
+    }
+    return "jury: " + text + " (довідка: " + help + ")\n";
 }
 
 // The exit code of a command whose standard output must have been written

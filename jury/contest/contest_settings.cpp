@@ -72,7 +72,10 @@ std::optional<ContestSettings> read_contest_settings(const fs::path& file, std::
     try {
         table = toml::parse(*bytes, file.string());
     } catch (const toml::parse_error& error) {
-        failure = at_line(file, error.source()) + "це не TOML: " + visible_text(error.description());
+        // The library's own words are English: they come after ours, named as its.
+        failure = at_line(file, error.source()) + "синтаксична помилка TOML у стовпці " +
+                  std::to_string(error.source().begin.column) + " (бібліотека toml++ пояснює англійською: «" +
+                  visible_text(error.description()) + "»)";
         return std::nullopt;
     }
     for (const auto& [key, value] : table) {

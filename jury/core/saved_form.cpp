@@ -164,3 +164,44 @@ std::string utf16_name(const SavedForm& form) {
            (form.utf16_bom ? ", з BOM)" : ", без BOM)");
 }
 
+
+void LineEndBlanks::end_line() {
+    if ((last_ == ' ' || last_ == '\t') && line_ <= lines_looked_at_) {
+        lines_.push_back(line_);
+    }
+    ++line_;
+    last_ = '\0';
+}
+
+void LineEndBlanks::add(std::string_view block) {
+    for (size_t at = 0; at < block.size() && !ended_ && line_ <= lines_looked_at_;) {
+        const size_t end = block.find_first_of("\r\n\x1a", at);
+        if (end == std::string_view::npos) {
+            last_ = block.back();
+            after_carriage_return_ = false;
+            return;
+        }
+        if (end > at) last_ = block[end - 1];
+        const char byte = block[end];
+        if (byte == '\n' && after_carriage_return_ && end == at) {
+            after_carriage_return_ = false;  // the LF of a CR LF the last block ended in
+        } else if (byte == '\x1a') {
+            end_line();
+            ended_ = true;
+        } else {
+            end_line();
+            after_carriage_return_ = byte == '\r';
+            if (byte == '\r' && end + 1 < block.size() && block[end + 1] == '\n') {
+                after_carriage_return_ = false;
+                at = end + 2;
+                continue;
+            }
+        }
+        at = end + 1;
+    }
+}
+
+void LineEndBlanks::finish() {
+    if (!ended_ && last_ != '\0') end_line();
+    ended_ = true;
+}

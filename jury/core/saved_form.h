@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 enum class TextForm {
     bytes,     // one byte a character, as the judging programs read it
@@ -100,3 +101,25 @@ std::string repaired_text(std::string_view bytes, const SavedForm& form, RepairP
 
 // The form's name for a note: "UTF-16 (LE, з BOM)".
 std::string utf16_name(const SavedForm& form);
+
+// The lines of a text, as a person counts them in an editor (a line ends at
+// CR LF, at CR or LF alone, at a byte 26 or at the end), that end in a blank
+// or a tab: the judging programs count every byte up to CR, so "1.414 " is
+// not "1.414". Lines are numbered from 1; only the first lines_looked_at are
+// looked at.
+class LineEndBlanks {
+public:
+    explicit LineEndBlanks(uint64_t lines_looked_at) : lines_looked_at_(lines_looked_at) {}
+    void add(std::string_view block);
+    void finish();  // the end of the text ends its last line
+    const std::vector<uint64_t>& lines() const { return lines_; }
+
+private:
+    void end_line();
+    uint64_t lines_looked_at_;
+    uint64_t line_ = 1;
+    char last_ = '\0';  // the byte before, in this line
+    bool after_carriage_return_ = false;
+    bool ended_ = false;  // a byte 26 was met: nothing after it is text
+    std::vector<uint64_t> lines_;
+};

@@ -26,6 +26,19 @@ std::string listed(const std::vector<std::string>& names, ShowName show) {
 
 }  // namespace
 
+// The expected name with more after it ("SQROOT.SOL.txt"), or a second copy
+// as browsers and Windows name it, more before its extension
+// ("SQROOT (2).SOL", "ABC - Copy.sol").
+bool longer_name_of(std::string_view name, std::string_view expected) {
+    if (name.size() <= expected.size()) return false;
+    if (same_name_in_any_case(name.substr(0, expected.size()), expected)) return true;
+    const size_t dot = expected.rfind('.');
+    if (dot == std::string_view::npos) return false;
+    const std::string_view stem = expected.substr(0, dot), extension = expected.substr(dot);
+    return same_name_in_any_case(name.substr(0, stem.size()), stem) &&
+           same_name_in_any_case(name.substr(name.size() - extension.size()), extension);
+}
+
 bool same_name_in_any_case(std::string_view a, std::string_view b) {
     return a.size() == b.size() &&
            std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return lower_ascii(x) == lower_ascii(y); });
@@ -45,7 +58,7 @@ SavedName find_saved_name(const fs::path& folder, std::string_view expected) {
         const std::string name = entry->path().filename().string();
         if (same_name_in_any_case(name, expected)) {
             other_cases.push_back(name);
-        } else if (name.size() > expected.size() && same_name_in_any_case(std::string_view(name).substr(0, expected.size()), expected)) {
+        } else if (longer_name_of(name, expected)) {
             found.longer.push_back(name);
         }
     }

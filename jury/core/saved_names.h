@@ -4,7 +4,8 @@
 // they handed in there; on Linux only the exact name opens. Here the exact
 // name comes first; failing it, the one file whose name differs only in the
 // case of its letters. Names that begin with the expected one and go on
-// ("SQROOT.SOL.txt", "SQROOT.SOL (1)") are never taken, but named, so that a
+// ("SQROOT.SOL.txt", "SQROOT.SOL (1)"), and a browser's second copy
+// ("SQROOT (1).SOL"), are never taken, but named, so that a
 // missing file is not reported where one is plainly meant.
 #pragma once
 
@@ -25,6 +26,9 @@ struct SavedName {
 // the folder is listed only when nothing is there. Names in the lists are
 // sorted, byte for byte as the folder holds them.
 SavedName find_saved_name(const std::filesystem::path& folder, std::string_view expected);
+
+// name goes on from expected, or is a second copy of it ("ABC (1).SOL").
+bool longer_name_of(std::string_view name, std::string_view expected);
 
 // Equal when letters A-Z and a-z are taken alike; other bytes as they are.
 bool same_name_in_any_case(std::string_view a, std::string_view b);

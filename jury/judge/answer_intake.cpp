@@ -102,7 +102,7 @@ void keep_start(std::string& start, std::string_view bytes) {
 // The repaired text of copy, made block by block into a file beside it and
 // renamed over it; "" or jury's failure, in Ukrainian.
 std::string repair_copy(const fs::path& copy, std::string_view file_name, const SavedForm& form, RepairPlan plan,
-                        std::string& judged_start) {
+                        std::string& judged_start, LineEndBlanks& blanks) {
     const auto failed = [&](int error) {
         return "не вдалося виправити копію " + std::string(file_name) + ": " + system_reason(error);
     };
@@ -116,6 +116,7 @@ std::string repair_copy(const fs::path& copy, std::string_view file_name, const 
     SparseCopy writer(repaired.value);
     TextRepair repair(form, plan);
     judged_start.clear();
+    blanks = LineEndBlanks(answer_lines_looked_at);
     std::string block(block_size, '\0');
     std::string converted;
     for (;;) {
@@ -126,6 +127,7 @@ std::string repair_copy(const fs::path& copy, std::string_view file_name, const 
         converted.clear();
         repair.add(std::string_view(block.data(), static_cast<size_t>(received)), converted);
         keep_start(judged_start, converted);
+        blanks.add(converted);
         if (int error = writer.append(converted); error != 0) return failed(error);
     }
     if (int error = writer.finish(); error != 0) return failed(error);
@@ -175,21 +177,43 @@ std::string letters_note(std::string_view bytes) {
     for (size_t at = 0; at < bytes.size() && at < line_read;) {
         const char byte = bytes[at];
         if (byte == '\r' || byte == '\n' || byte == '\x1a') break;
-        if (byte == 'a' || byte == 'b' || byte == 'c') {
+        if ((byte >= 'a' && byte <= 'c') || (byte >= 'A' && byte <= 'C')) {
             ++at;
             continue;
         }
         CodePoint point = decode_utf8_at(bytes, at);
-        std::string shown = "«" + visible_text(bytes.substr(at, point.valid ? point.length : 1)) + "»";
+        // Kept as it is: each writer of the notes makes it visible, once.
+        std::string shown = "«" + std::string(bytes.substr(at, point.valid ? point.length : 1)) + "»";
         if (point.valid && point.value >= 0x80) {
             char code[16];
             std::snprintf(code, sizeof code, " (U+%04X)", static_cast<unsigned>(point.value));
             shown += code;
         }
-        return "у відповіді є символ, відмінний від малих літер a, b, c: " + shown + " на місці " +
+        return "у відповіді є символ, відмінний від літер a, b, c (малих чи великих): " + shown + " на місці " +
                std::to_string(at + 1) + " (програма перевірки літер не перевіряє, оцінку не змінено)";
     }
     return "";
+}
+
+std::string line_end_blanks_note(std::string_view file_name, const LineEndBlanks& blanks, bool lines_are_tests,
+                                 uint64_t lines_read) {
+    std::vector<uint64_t> lines;
+    for (uint64_t line : blanks.lines()) {
+        if (line <= lines_read) lines.push_back(line);
+    }
+    if (lines.empty()) return "";
+    constexpr size_t listed = 5;
+    std::string list;
+    for (size_t k = 0; k < lines.size() && k < listed; ++k) list += (k == 0 ? "" : ", ") + std::to_string(lines[k]);
+    if (lines.size() > listed) list += " та ще " + std::to_string(lines.size() - listed);
+    const bool one = lines.size() == 1;
+    if (lines_are_tests) {
+        return std::string(one ? "у кінці рядка тесту " : "у кінці рядків тестів ") + list + " " +
+               std::string(file_name) + (one ? " є пропуск чи табуляція" : " є пропуски чи табуляції") +
+               " (оцінку не змінено)";
+    }
+    return std::string(one ? "у кінці рядка " : "у кінці рядків ") + list + " " + std::string(file_name) +
+           (one ? " є пропуск чи табуляція" : " є пропуски чи табуляції") + " (оцінку не змінено)";
 }
 
 AnswerIntake take_answer(const fs::path& contestant_folder, std::string_view expected_name, std::uintmax_t max_size,
@@ -272,6 +296,7 @@ AnswerIntake take_answer(const fs::path& contestant_folder, std::string_view exp
         const std::string_view bytes(block.data(), static_cast<size_t>(received));
         scan.add(bytes);
         keep_start(intake.judged_start, bytes);
+        intake.line_end_blanks.add(bytes);
         if (int error = writer.append(bytes); error != 0) {
             intake.failure = "не вдалося записати копію " + std::string(file_name) + ": " + system_reason(error);
             return intake;
@@ -285,9 +310,11 @@ AnswerIntake take_answer(const fs::path& contestant_folder, std::string_view exp
     intake.form = scan.result();
     intake.repair = plan_repair(intake.form, repair);
     if (intake.repair.changes()) {
-        intake.failure = repair_copy(copy, file_name, intake.form, intake.repair, intake.judged_start);
+        intake.failure = repair_copy(copy, file_name, intake.form, intake.repair, intake.judged_start,
+                                     intake.line_end_blanks);
         if (!intake.failure.empty()) return intake;
     }
+    intake.line_end_blanks.finish();
     intake.taken = true;
     std::vector<std::string> form_notes = saved_form_notes(expected_name, intake.form, repair, intake.repair);
     intake.notes.insert(intake.notes.end(), form_notes.begin(), form_notes.end());

@@ -20,12 +20,16 @@
 #include "commands.h"
 #include "saved_form.h"
 
+// The most lines a checker reads of an answer: 20 tests of two lines.
+constexpr uint64_t answer_lines_looked_at = 40;
+
 struct AnswerIntake {
     bool taken = false;
     SavedForm form;                  // taken: how the file was saved
     RepairPlan repair;               // taken: what was done to the copy judged
     std::vector<std::string> notes;  // taken: in Ukrainian, for the results' notes
     std::string judged_start;        // taken: the first bytes of the copy, as judged (at most 128)
+    LineEndBlanks line_end_blanks{answer_lines_looked_at};  // taken: in the copy, as judged
     std::string refusal;           // not taken for what the file is: why, in Ukrainian, for the results' notes
     // Not taken for jury's own trouble (the copy cannot be written, the
     // machine is out of descriptors or memory, an I/O error): why, in
@@ -46,8 +50,14 @@ AnswerIntake take_answer(const std::filesystem::path& contestant_folder, std::st
 std::vector<std::string> saved_form_notes(std::string_view file_name, const SavedForm& form, RepairChoice choice,
                                           RepairPlan plan);
 
+// The lines of an answer named file_name, among its first lines_read, that
+// end in blanks or tabs, in Ukrainian; "" when there are none. Where each
+// line is a test's answer (SQROOT.SOL), the note names tests.
+std::string line_end_blanks_note(std::string_view file_name, const LineEndBlanks& blanks, bool lines_are_tests,
+                                 uint64_t lines_read);
+
 // ABC: the first character of the answer's line (as abc_checker reads it,
 // up to its line end and at most 100 characters, after a BOM) that is not
-// one of the letters a, b, c; "" when there is none. The checker itself asks
+// one of the letters a, b, c in either case; "" when there is none. The checker itself asks
 // for no alphabet, so this is only a note. judged_start is enough.
 std::string letters_note(std::string_view judged_bytes);

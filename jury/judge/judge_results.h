@@ -33,7 +33,10 @@ struct ContestantResult {
     std::vector<std::optional<int>> tests;  // the points of each test the report lists; none: not listed
     std::optional<int> total;             // none: the checker did not come to a verdict
     std::vector<std::string> notes;
-    std::string console_text;             // the checker's whole console text (UTF-8, CR LF); empty: not run
+    std::string console_text;             // the checker's whole console text (UTF-8, CR LF)
+    bool checker_ran = false;             // the checker was started (it may still have written nothing)
+    std::string checker_stop;             // it ran and did not end normally: how it stopped, in Ukrainian
+    std::optional<bool> accepted;         // ABC: the checker's verdict, when it came to one
     std::optional<ProgramRunRecord> run;  // jury run: the program's compile and run
 };
 

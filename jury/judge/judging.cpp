@@ -122,6 +122,7 @@ void read_abc_report(const ProgramEnd& end, ContestantResult& result) {
     std::optional<bool> accepted = read_abc_verdict(end.console_text);
     if (ended_normally(end) && accepted) {
         result.total = *accepted ? 1 : 0;
+        result.accepted = accepted;
         if (!*accepted) result.notes.push_back("Задача розв'язана невірно.");
     } else if (ended_normally(end)) {
         result.notes.push_back("програма перевірки не вивела рішення");
@@ -299,9 +300,20 @@ ContestantResult judge_contestant(const Judging& judging, const fs::path& folder
             return result;
         }
         result.notes.insert(result.notes.end(), intake.notes.begin(), intake.notes.end());
-        const bool byte_text = intake.form.form != TextForm::utf16_le && intake.form.form != TextForm::utf16_be;
+        const bool byte_text = (intake.form.form != TextForm::utf16_le && intake.form.form != TextForm::utf16_be) ||
+                               intake.repair.from_utf16;
         if (judging.task == Task::abc && byte_text) {
             if (std::string note = letters_note(intake.judged_start); !note.empty()) result.notes.push_back(note);
+        }
+        if (judging.task != Task::abc) {
+            // SQROOT.SOL holds a line a test; DETAILS.SOL two, read as lines.
+            const uint64_t tests = static_cast<uint64_t>(judging.test_columns);
+            const bool lines_are_tests = judging.task == Task::sqroot;
+            if (std::string note = line_end_blanks_note(answer_name, intake.line_end_blanks, lines_are_tests,
+                                                        lines_are_tests ? tests : 2 * tests);
+                !note.empty()) {
+                result.notes.push_back(note);
+            }
         }
         if (judging.stopped()) return result;
         // A limit of more than a year is as good as none, and keeps the
@@ -316,6 +328,8 @@ ContestantResult judge_contestant(const Judging& judging, const fs::path& folder
             return result;
         }
         result.console_text = end.console_text;
+        result.checker_ran = true;
+        if (!ended_normally(end)) result.checker_stop = describe_end(end);
         if (judging.task == Task::abc) read_abc_report(end, result);
         else read_test_report(end, result);
     } catch (const fs::filesystem_error& error) {

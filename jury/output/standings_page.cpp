@@ -116,7 +116,7 @@ void write_chart(std::ostream& out, const ContestTask& task, const std::vector<S
     if (task.task == Task::abc) {
         int accepted = 0;
         for (const Standing& standing : standings) {
-            if (k < standing.tasks.size() && standing.tasks[k].total && *standing.tasks[k].total > 0) ++accepted;
+            if (k < standing.tasks.size() && standing.tasks[k].accepted.value_or(false)) ++accepted;
         }
         passes.push_back(accepted);
     } else {
@@ -326,8 +326,16 @@ void write_protocol(std::ostream& out, const ContestResults& results, size_t ran
             }
             out << "</ul>\n";
         }
-        if (row.console_text.empty()) out << "<p>Програму перевірки не запускали.</p>\n";
-        else write_console_text(out, row.console_text);
+        if (!row.checker_ran) {
+            out << "<p class=checker>Програму перевірки не запускали.</p>\n";
+        } else if (!row.checker_stop.empty()) {
+            out << "<p class=checker>Програма перевірки: ";
+            write_shown(out, row.checker_stop);
+            out << (row.console_text.empty() ? ". Вона нічого не вивела." : ". Вона вивела:") << "</p>\n";
+        } else if (row.console_text.empty()) {
+            out << "<p class=checker>Програма перевірки нічого не вивела.</p>\n";
+        }
+        if (!row.console_text.empty()) write_console_text(out, row.console_text);
     }
     out << "</section>\n";
 }

@@ -2,9 +2,9 @@
 // sheet "Результати" with place, contestant, each task's total and the sum,
 // then one sheet per task with the points of each test (and, when programs
 // ran, each run's CPU seconds and peak MiB). A room's: the task's
-// sheet alone, written by the same code. Points are numbers in the cells; a
-// place shared by several contestants ("2–3") and "?" for an unknown total
-// are text. Names and notes are shown as the terminal table shows them
+// sheet alone, written by the same code. Points are numbers in the cells;
+// places are text in every row, as the table writes them ("4", "2–3"), and
+// so is "?" for an unknown total; the contest's date is a date cell. Names and notes are shown as the terminal table shows them
 // (visible_text), so every cell is valid UTF-8 without control characters,
 // and a cell is only ever written as text or a number, never as a formula.
 #include "standings_xlsx.h"
@@ -13,6 +13,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <optional>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -59,6 +61,9 @@ public:
     void number(lxw_row_t row, lxw_col_t column, double value, lxw_format* format = nullptr) {
         if (error_ == LXW_NO_ERROR) error_ = worksheet_write_number(sheet_, row, column, value, format);
     }
+    void date(lxw_row_t row, lxw_col_t column, lxw_datetime value, lxw_format* format) {
+        if (error_ == LXW_NO_ERROR) error_ = worksheet_write_datetime(sheet_, row, column, &value, format);
+    }
     void points(lxw_row_t row, lxw_col_t column, const std::optional<int>& value) {
         if (value) number(row, column, *value);
         else text(row, column, "?");
@@ -72,19 +77,39 @@ private:
     lxw_error& error_;
 };
 
+// A date written YYYY-MM-DD (as contest.toml's TOML date is shown), when it
+// is one a spreadsheet can hold (from 1900); none for any other text.
+std::optional<lxw_datetime> date_of(const std::string& text) {
+    int year = 0, month = 0, day = 0;
+    char end = 0;
+    if (text.size() != 10 || std::sscanf(text.c_str(), "%4d-%2d-%2d%c", &year, &month, &day, &end) != 3 ||
+        text[4] != '-' || text[7] != '-' || text.find_first_not_of("0123456789-") != std::string::npos) {
+        return std::nullopt;
+    }
+    constexpr int days_in_month[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+    if (year < 1900 || month < 1 || month > 12 || day < 1 || day > days_in_month[month - 1] ||
+        (month == 2 && day == 29 && !leap)) {
+        return std::nullopt;
+    }
+    return lxw_datetime{year, month, day, 0, 0, 0};
+}
+
 // Title, date and the marks that qualify the results, one per line from the
-// first row; the row the table's header goes in.
-lxw_row_t write_heading(SheetWriter& sheet, const ContestResults& results, lxw_format* bold) {
+// first row; the row the table's header goes in. A date is a date cell,
+// shown as it is written; other text stays text.
+lxw_row_t write_heading(SheetWriter& sheet, const ContestResults& results, lxw_format* bold, lxw_format* date) {
     lxw_row_t row = 0;
     sheet.text(row++, 0, results.title.empty() ? "Результати" : results.title, bold);
-    if (!results.date.empty()) sheet.text(row++, 0, results.date);
+    if (std::optional<lxw_datetime> day = date_of(results.date)) sheet.date(row++, 0, *day, date);
+    else if (!results.date.empty()) sheet.text(row++, 0, results.date);
     for (const StandingsRemark& remark : standings_remarks(results)) sheet.text(row++, 0, remark.text + ".");
     return row + 1;
 }
 
 void write_standings_sheet(SheetWriter& sheet, lxw_worksheet* worksheet, const ContestResults& results,
-                           lxw_format* bold) {
-    lxw_row_t row = write_heading(sheet, results, bold);
+                           lxw_format* bold, lxw_format* date) {
+    lxw_row_t row = write_heading(sheet, results, bold, date);
     lxw_col_t column = 0;
     sheet.text(row, column++, "Місце", bold);
     sheet.text(row, column++, "Учасник", bold);
@@ -94,13 +119,9 @@ void write_standings_sheet(SheetWriter& sheet, lxw_worksheet* worksheet, const C
     for (const Standing& standing : results.standings) {
         ++row;
         column = 0;
-        if (!standing.place) {
-            sheet.text(row, column++, "—");
-        } else if (standing.place->first == standing.place->last) {
-            sheet.number(row, column++, standing.place->first);
-        } else {
-            sheet.text(row, column++, place_text(*standing.place));
-        }
+        // Text in every row, as the table shows it: a column of "4" beside
+        // "2–3" would be numbers and text mixed.
+        sheet.text(row, column++, standing.place ? place_text(*standing.place) : "—");
         sheet.text(row, column++, standing.contestant);
         for (size_t k = 0; k < results.tasks.size(); ++k) {
             sheet.points(row, column++, k < standing.tasks.size() ? standing.tasks[k].total
@@ -218,8 +239,10 @@ lxw_worksheet* added_sheet(lxw_workbook* workbook, const std::string& name, lxw_
 bool write_standings_xlsx(const std::filesystem::path& file, const ContestResults& results, std::string& failure) {
     return write_workbook(file, failure, [&](lxw_workbook* workbook, lxw_format* bold, lxw_error& error) {
         if (lxw_worksheet* standings = added_sheet(workbook, "Результати", error)) {
+            lxw_format* date = workbook_add_format(workbook);
+            format_set_num_format(date, "yyyy-mm-dd");
             SheetWriter sheet(standings, error);
-            write_standings_sheet(sheet, standings, results, bold);
+            write_standings_sheet(sheet, standings, results, bold, date);
         }
         for (size_t k = 0; k < results.tasks.size(); ++k) {
             lxw_worksheet* worksheet = added_sheet(workbook, upper_task_name(results.tasks[k].task), error);

@@ -9,6 +9,7 @@
 #include <thread>
 #include <csignal>
 #include <ostream>
+#include <sstream>
 #include <string>
 #include <sys/stat.h>
 #include <vector>
@@ -71,6 +72,49 @@ TEST(JuryCheck, ExampleReferenceFoldersPass) {
         JuryRun run = run_program(JURY_PATH, {"check", reference}, JURY_EXAMPLES_DIR);
         EXPECT_EQ(run.exit_code, 0) << reference << "\n" << run.standard_output << run.standard_error;
         EXPECT_EQ(run.standard_output, "") << reference;
+    }
+}
+
+// The example under each file's heading of judging-files(5) (between .nf
+// and .fi), each line ended with CR LF as the page tells.
+std::string page_example(const std::string& page, const std::string& file) {
+    const size_t heading = page.find("\n.SH " + file + "\n");
+    if (heading == std::string::npos) return "";
+    const size_t start = page.find("\n.nf\n", heading);
+    const size_t next_heading = page.find("\n.SH ", heading + 1);
+    if (start == std::string::npos || start > next_heading) return "";
+    const size_t end = page.find("\n.fi\n", start);
+    std::string example;
+    std::istringstream lines(page.substr(start + 5, end - start - 4));
+    for (std::string line; std::getline(lines, line);) example += line + "\r\n";
+    return example;
+}
+
+// The page on the tasks' files shows an example of each; the examples are
+// what the programs read and write: the references pass jury check with
+// root_solver's answers, and the answers get full marks.
+TEST(JuryCheck, TheTasksFilesPageExamplesAreRightOnes) {
+    const std::string page = read_file(JURY_EXAMPLES_DIR "/../man", "judging-files.5");
+    const std::string folder = make_scratch_folder();
+    for (const char* file : {"SQROOT.DAT", "SQROOT.ORI", "SQROOT.SOL", "DETAILS.DAT", "DETAILS.ORI", "DETAILS.SOL",
+                             "ABC.SOL", "contest.toml", "appeals.toml"}) {
+        const std::string example = page_example(page, file);
+        EXPECT_NE(example, "") << "no example under " << file;
+        if (std::string(file).ends_with(".toml")) continue;
+        write_file(folder_of(folder, std::string(file).ends_with(".SOL") ? "contestant" : "reference"), file, example);
+    }
+    const std::string reference = folder + "/reference";
+    JuryRun check = run_program(jury, {"check", reference}, folder);
+    EXPECT_EQ(check.exit_code, 0) << check.standard_output << check.standard_error;
+    // Each task's CSV row ends with its total and empty notes.
+    const std::pair<std::string, std::string> full_marks[] = {{"sqroot", ",30,\r\n"}, {"details", ",10,\r\n"},
+                                                              {"abc", ",1,\r\n"}};
+    for (const auto& [task, row_end] : full_marks) {
+        JuryRun judged = run_program(jury, {"judge", task, reference, folder + "/contestant", "--csv", "r.csv"}, folder);
+        EXPECT_EQ(judged.exit_code, 0) << judged.standard_error;
+        const std::string csv = read_file(folder, "r.csv");
+        EXPECT_NE(csv.find("\r\ncontestant,"), std::string::npos) << csv;
+        EXPECT_NE(csv.find(row_end), std::string::npos) << task << ": " << csv;
     }
 }
 

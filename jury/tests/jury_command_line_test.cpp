@@ -42,12 +42,29 @@ TEST(CommandLine, AnEmptyFolderIsAFolderGivenNotTheCurrentOne) {
     }
 }
 
-TEST(CommandLine, AnUnknownOptionIsNamed) {
-    for (const std::vector<std::string>& arguments :
-         {std::vector<std::string>{"check", "--bogus"}, {"judge", "abc", ".", ".", "--bogus"}}) {
-        JuryRun run = run_program(jury, arguments, make_scratch_folder());
+// A usage error names the option it is about and points to the help of the
+// command it was given to.
+TEST(CommandLine, AUsageErrorNamesItsOptionAndTheCommandsOwnHelp) {
+    struct Case {
+        std::vector<std::string> arguments;
+        std::string said;
+    };
+    const Case cases[] = {
+        {{"--bogus"}, "невідомий параметр або команда: --bogus (довідка: jury --help)"},
+        {{"check", "--bogus"}, "невідомий параметр: --bogus (довідка: jury check --help)"},
+        {{"judge", "abc", ".", ".", "--bogus"}, "невідомий параметр: --bogus (довідка: jury judge --help)"},
+        {{"contest", ".", "--time-limit", "0"},
+         "параметр --time-limit: «0» не є додатним числом (довідка: jury contest --help)"},
+        {{"judge", "sqroot", ".", ".", "--line-ends", "x"},
+         "параметр --line-ends: невідомий спосіб «x»: має бути as-is, crlf (довідка: jury judge --help)"},
+        {{"run", "sqroot", ".", ".", "--memory-limit", "0"},
+         "--memory-limit «0»: має бути ціле число МіБ від 1 до 65536 (довідка: jury run --help)"},
+        {{"contest"}, "бракує аргументу ТЕКА_ЗМАГАННЯ (довідка: jury contest --help)"},
+    };
+    for (const Case& each : cases) {
+        JuryRun run = run_program(jury, each.arguments, make_scratch_folder());
         EXPECT_EQ(run.exit_code, 2);
-        EXPECT_EQ(run.standard_error, "jury: невідомий параметр: --bogus (довідка: jury --help)\n");
+        EXPECT_EQ(run.standard_error, "jury: " + each.said + "\n");
     }
 }
 

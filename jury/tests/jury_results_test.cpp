@@ -147,18 +147,53 @@ TEST(AbcLetters, TheFirstCharacterBesidesSmallABCIsNamedWithItsPlace) {
     const std::pair<std::string, std::string> cases[] = {
         {"abcacb\r\n", ""},
         {"abcd\r\n", "«d» на місці 4"},
-        {"ABC\r\n", "«A» на місці 1"},
+        {"ABCacbBCa\r\n", ""},
+        {"abcD\r\n", "«D» на місці 4"},
         {"ab\xd0\xb0" "c", "«а» (U+0430) на місці 3"},
         {"\xef\xbb\xbf" "abc", ""},
         {"abc\nabd", ""},
         {std::string(100, 'a') + "d", ""},
-        {"ab\x01", "«\\x01» на місці 3"},
+        {"ab\x1b", "«\x1b» на місці 3"},
     };
     for (const auto& [bytes, says] : cases) {
         const std::string note = letters_note(bytes);
         if (says.empty()) EXPECT_EQ(note, "") << bytes;
         else EXPECT_NE(note.find(says), std::string::npos) << note;
     }
+}
+
+TEST(LineEndBlanks, LinesEndingInBlanksOrTabsAreNamedAsTestsOrLines) {
+    struct Case {
+        std::string text;
+        std::vector<uint64_t> lines;
+    };
+    const Case cases[] = {
+        {"1.414\r\n2.0\r\n", {}},
+        {"1.414 \r\n2.0\t\r\n3\r\n", {1, 2}},
+        {"1\r\n\r\n \n4 \r5 ", {3, 4, 5}},
+        {" \r\n", {1}},
+        {"1\r\n2 \x1a" "3 \r\n", {2}},
+    };
+    for (const Case& each : cases) {
+        // Fed whole, and a byte at a time (blocks may end anywhere, between CR and LF too).
+        for (size_t block : {each.text.size(), size_t{1}}) {
+            LineEndBlanks blanks(40);
+            for (size_t at = 0; at < each.text.size(); at += block) blanks.add(std::string_view(each.text).substr(at, block));
+            blanks.finish();
+            EXPECT_EQ(blanks.lines(), each.lines) << each.text << " in blocks of " << block;
+        }
+    }
+    LineEndBlanks blanks(40);
+    std::string many;
+    for (int line = 0; line < 50; ++line) many += "7 \r\n";
+    blanks.add(many);
+    blanks.finish();
+    EXPECT_EQ(blanks.lines().size(), 40u);
+    EXPECT_EQ(line_end_blanks_note("SQROOT.SOL", blanks, true, 1),
+              "у кінці рядка тесту 1 SQROOT.SOL є пропуск чи табуляція (оцінку не змінено)");
+    EXPECT_EQ(line_end_blanks_note("DETAILS.SOL", blanks, false, 8),
+              "у кінці рядків 1, 2, 3, 4, 5 та ще 3 DETAILS.SOL є пропуски чи табуляції (оцінку не змінено)");
+    EXPECT_EQ(line_end_blanks_note("SQROOT.SOL", LineEndBlanks(40), true, 5), "");
 }
 
 TEST(SavedNames, TheExactNameThenOneInAnotherCaseAndNeverALongerOne) {
@@ -173,6 +208,13 @@ TEST(SavedNames, TheExactNameThenOneInAnotherCaseAndNeverALongerOne) {
     EXPECT_EQ(found.found, SavedName::Found::none);
     EXPECT_EQ(missing_file_note(found, "SQROOT.SOL", kept_name),
               "немає файлу SQROOT.SOL; файли «SQROOT.SOL.txt», «sqroot.sol (1)» мають довші назви, їх не взято");
+    write_file(folder, "SQROOT (2).sol", "1\r\n");
+    write_file(folder, "SQROOT.DAT", "1\r\n");
+    EXPECT_EQ(names_not_taken(find_saved_name(folder, "SQROOT.SOL"), kept_name),
+              "; файли «SQROOT (2).sol», «SQROOT.SOL.txt», «sqroot.sol (1)» мають довші назви, їх не взято");
+    EXPECT_TRUE(longer_name_of("ABC (1).SOL", "ABC.SOL"));
+    EXPECT_FALSE(longer_name_of("ABC (1).DAT", "ABC.SOL"));
+    std::filesystem::remove(folder + "/SQROOT (2).sol");
 
     write_file(folder, "sqroot.sol", "1\r\n");
     found = find_saved_name(folder, "SQROOT.SOL");
@@ -293,8 +335,8 @@ TEST(AnswerIntake, LineEndsAcrossReadBlocksAndSparseAnswers) {
 TEST(Table, EmptyCellsShowAsDashesAndNotesAreJoined) {
     RoomResults results;
     results.test_columns = 2;
-    results.rows.push_back({"a", {7, std::nullopt}, 7, {"one", "two"}, "", std::nullopt});
-    results.rows.push_back({"bb", {std::nullopt, std::nullopt}, std::nullopt, {}, "", std::nullopt});
+    results.rows.push_back({"a", {7, std::nullopt}, 7, {"one", "two"}, "", false, "", std::nullopt, std::nullopt});
+    results.rows.push_back({"bb", {std::nullopt, std::nullopt}, std::nullopt, {}, "", false, "", std::nullopt, std::nullopt});
     std::ostringstream table;
     write_table(table, results);
     EXPECT_EQ(table.str(),

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
@@ -154,6 +155,8 @@ TEST(SavedFiles, AnswerNamesInAnyCaseAreTakenAndLongerNamesOnlyNamed) {
         write_file(work + "/two", file.substr(0, 1) + lower.substr(1), right);
         write_file(folder_of(work, "txt"), file + ".txt", right);
         write_file(work + "/txt", file + " (1)", right);
+        const std::string browser_copy = file.substr(0, file.find('.')) + " (2)" + lower.substr(lower.find('.'));
+        write_file(work + "/txt", browser_copy, right);
         write_file(folder_of(work, "both"), file, right);
         write_file(work + "/both", lower, "junk");
         JuryRun run = run_program(jury, {"judge", task.task, examples + "/" + task.reference, work + "/lower",
@@ -169,36 +172,85 @@ TEST(SavedFiles, AnswerNamesInAnyCaseAreTakenAndLongerNamesOnlyNamed) {
         EXPECT_EQ(rows[1].notes, "немає файлу " + file + "; файли «" + file.substr(0, 1) + lower.substr(1) + "», «" +
                                      lower + "» відрізняються від цієї назви лише регістром літер, і з кількох жоден не взято\n");
         EXPECT_EQ(rows[2].total, 0);
-        EXPECT_EQ(rows[2].notes, "немає файлу " + file + "; файли «" + file + " (1)», «" + file +
+        EXPECT_EQ(rows[2].notes, "немає файлу " + file + "; файли «" + browser_copy + "», «" + file + " (1)», «" + file +
                                      ".txt» мають довші назви, їх не взято\n");
         EXPECT_EQ(rows[3].total, task.full_marks);
         EXPECT_EQ(rows[3].notes, "");
     }
 }
 
-// abc_checker asks for no alphabet; the jury is told, the verdict stays.
-TEST(SavedFiles, AbcLettersOtherThanSmallABCAreNotedAndTheVerdictKept) {
+// abc_checker asks for no alphabet; the jury is told of a character other
+// than a, b, c in either case (also in a repaired copy), the verdict stays.
+TEST(SavedFiles, AbcLettersOtherThanABCAreNotedOnceEscapedAndTheVerdictKept) {
     const std::string work = make_scratch_folder();
     std::string right = example("contest/room/accepted/ABC.SOL");
     std::string capitals = right;
     for (char& c : capitals) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    std::string with_d = right;
+    std::string with_d = right, with_escape = right;
     with_d[40] = 'd';
+    with_escape[40] = '\x1b';
     write_file(folder_of(work, "capitals"), "ABC.SOL", capitals);
-    write_file(folder_of(work, "with_d"), "ABC.SOL", with_d);
+    write_file(folder_of(work, "notepad"), "ABC.SOL", notepad_unicode(capitals));
+    write_file(folder_of(work, "with_d"), "ABC.SOL", notepad_unicode(with_d));
+    write_file(folder_of(work, "escape"), "ABC.SOL", with_escape);
     write_file(folder_of(work, "right"), "ABC.SOL", right);
-    JuryRun run = run_program(jury, {"judge", "ABC", work, work + "/capitals", work + "/with_d", work + "/right", "--json",
-                                     "r.json"},
+    JuryRun run = run_program(jury, {"judge", "ABC", work, work + "/capitals", work + "/notepad", work + "/with_d",
+                                     work + "/escape", work + "/right", "--repair", "utf16", "--json", "r.json"},
                               work);
     EXPECT_EQ(run.exit_code, 0) << run.standard_error;
     const std::vector<Row> rows = rows_of(work, "r.json");
-    ASSERT_EQ(rows.size(), 3u);
+    ASSERT_EQ(rows.size(), 5u);
     EXPECT_EQ(rows[0].total, 1);
-    EXPECT_EQ(rows[0].notes, "у відповіді є символ, відмінний від малих літер a, b, c: «" + capitals.substr(0, 1) +
-                                 "» на місці 1 (програма перевірки літер не перевіряє, оцінку не змінено)\n");
-    EXPECT_NE(rows[1].notes.find("«d» на місці 41"), std::string::npos) << rows[1].notes;
-    EXPECT_EQ(rows[2].total, 1);
-    EXPECT_EQ(rows[2].notes, "");
+    EXPECT_EQ(rows[0].notes, "");
+    EXPECT_EQ(rows[1].total, 1);
+    EXPECT_EQ(rows[1].notes.find("літер"), std::string::npos) << rows[1].notes;
+    EXPECT_NE(rows[2].notes.find("у відповіді є символ, відмінний від літер a, b, c (малих чи великих): «d» на місці 41 "
+                                 "(програма перевірки літер не перевіряє, оцінку не змінено)"),
+              std::string::npos)
+        << rows[2].notes;
+    EXPECT_NE(rows[3].notes.find("«\x1b» на місці 41"), std::string::npos) << rows[3].notes;
+    EXPECT_NE(run.standard_output.find("«\\x1b» на місці 41"), std::string::npos) << run.standard_output;
+    EXPECT_EQ(run.standard_output.find("\\\\x1b"), std::string::npos) << run.standard_output;
+    EXPECT_EQ(rows[4].total, 1);
+    EXPECT_EQ(rows[4].notes, "");
+}
+
+// The text with a blank put before the CR LF of the given lines (from 1).
+std::string with_blanks_at_line_ends(const std::string& text, const std::map<int, std::string>& blanks) {
+    std::string out;
+    int line = 1;
+    for (char c : text) {
+        if (c == '\r') {
+            if (auto blank = blanks.find(line); blank != blanks.end()) out += blank->second;
+            ++line;
+        }
+        out += c;
+    }
+    return out;
+}
+
+// The commonest slip after the line ends: blanks before them. Each is named
+// (SQROOT by its test, DETAILS by its line), the verdict stays the checker's.
+TEST(SavedFiles, BlanksBeforeTheLineEndsAreNamedAndTheVerdictKept) {
+    const std::string work = make_scratch_folder();
+    write_file(folder_of(work, "blanks"), "SQROOT.SOL",
+               with_blanks_at_line_ends(example("contest/room/andriy/SQROOT.SOL"), {{1, " "}, {2, "\t"}}));
+    write_file(work + "/blanks", "DETAILS.SOL", with_blanks_at_line_ends(example("contest/room/andriy/DETAILS.SOL"), {{2, " "}}));
+    JuryRun run = run_program(jury, {"judge", "sqroot", examples + "/contest/sqroot", work + "/blanks", "--json",
+                                     "s.json"},
+                              work);
+    EXPECT_EQ(run.exit_code, 0) << run.standard_error;
+    std::vector<Row> rows = rows_of(work, "s.json");
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_NE(rows[0].notes.find("у кінці рядків тестів 1, 2 SQROOT.SOL є пропуски чи табуляції (оцінку не змінено)"),
+              std::string::npos)
+        << rows[0].notes;
+    run = run_program(jury, {"judge", "details", examples + "/contest/details", work + "/blanks", "--json", "d.json"},
+                      work);
+    EXPECT_EQ(run.exit_code, 0) << run.standard_error;
+    rows = rows_of(work, "d.json");
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_NE(rows[0].notes.find("у кінці рядка 2 DETAILS.SOL є пропуск чи табуляція (оцінку не змінено)"), std::string::npos) << rows[0].notes;
 }
 
 TEST(SavedFiles, EqualFolderNamesAreToldApartAndTheSameFolderIsJudgedOnce) {

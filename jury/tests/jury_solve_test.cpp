@@ -128,7 +128,7 @@ TEST(JurySolve, MissingReferenceExitsWith2) {
     EXPECT_EQ(file.standard_error, "jury solve: «DETAILS.ORI» не є текою\n");
     JuryRun unknown = run_program(JURY_PATH, {"solve", "roots"}, folder);
     EXPECT_EQ(unknown.exit_code, 2);
-    EXPECT_EQ(unknown.standard_error, "jury: невідома задача «roots»: має бути abc, details, sqroot (довідка: jury --help)\n");
+    EXPECT_EQ(unknown.standard_error, "jury: невідома задача «roots»: має бути abc, details, sqroot (довідка: jury solve --help)\n");
 }
 
 }  // namespace

@@ -173,6 +173,7 @@ FINDINGS = """JSON.stringify({
   }),
   protocols: Array.from(document.querySelectorAll('.protocol'), section => ({
       runs: Array.from(section.querySelectorAll('.run'), run => run.textContent),
+      checkers: Array.from(section.querySelectorAll('.checker'), checker => checker.textContent),
       logs: Array.from(section.querySelectorAll('details'), log => ({
           open: log.open, summary: log.querySelector('summary').textContent,
           text: log.querySelector('pre').textContent}))

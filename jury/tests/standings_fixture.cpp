@@ -14,6 +14,7 @@ ContestantResult row(const std::string& name, std::vector<std::optional<int>> te
     result.console_text = console_text.empty() && total ? "Перевірено тестів: " + std::to_string(result.tests.size()) +
                                                               "\r\nЗагальна сума: " + std::to_string(*total) + "\r\n"
                                                         : std::move(console_text);
+    result.checker_ran = !result.console_text.empty();
     return result;
 }
 
@@ -55,6 +56,9 @@ ContestResults standings_fixture() {
                   row("", {10, 10, 20}, 40), row("", {}, 0, {"Задача розв'язана невірно."})}),
     };
     results.standings[4].tasks[1].console_text.clear();  // no answer: its checker never ran
+    results.standings[4].tasks[1].checker_ran = false;
+    results.standings[5].tasks[0].checker_stop = "програма аварійно завершилася сигналом SIGSEGV";
+    for (Standing& each : results.standings) each.tasks[2].accepted = each.tasks[2].total == 2;
     return results;
 }
 
@@ -116,6 +120,7 @@ ContestResults program_runs_fixture() {
                                             std::nullopt, "", hostile_compile_log);
     standings[4].tasks[0].notes = {"помилка компіляції: sqroot.c:3:5: error: <script>window.pwned=4</script>"};
     standings[4].tasks[0].console_text.clear();
+    standings[4].tasks[0].checker_ran = false;
     standings[4].tasks[1].run = program_run("", "", "no program", std::nullopt, std::nullopt, std::nullopt, std::nullopt);
     standings[4].tasks[2].run = program_run("abc.py", "Python", "run-time error", 0.02, 0.03, 9.5, std::nullopt, "SIGSEGV");
     return results;

@@ -193,6 +193,32 @@ TEST(StandingsPageInBrowser, ShowsTheTableInRankOrderAndSortsItByClickedHeaders)
                                std::filesystem::copy_options::overwrite_existing);
 }
 
+// The ABC chart counts the checker's verdicts, whatever ABC is worth; a
+// protocol says a checker was not run only where it was not, and otherwise
+// how it stopped beside what it wrote.
+TEST(StandingsPageInBrowser, TheAbcChartCountsAcceptedAnswersAndProtocolsTellTheCheckersStop) {
+    if (!browser_present()) GTEST_SKIP() << "no " << chromium << " or " << debian_python;
+    ContestResults results = standings_fixture();
+    results.abc_points = 0;
+    results.tasks[2].maximum = 0;
+    for (Standing& standing : results.standings) standing.tasks[2].total = 0;
+    ContestantResult& stopped = results.standings[3].tasks[1];  // ran out of time, writing nothing
+    stopped.console_text.clear();
+    stopped.checker_stop = "перевищено ліміт часу, програму зупинено";
+    const nlohmann::json report = load_in_browser(make_scratch_folder(), page_of(results));
+    ASSERT_TRUE(report.contains("charts"));
+    EXPECT_EQ(report["charts"][2], nlohmann::json::array({2}));
+
+    const nlohmann::json& protocols = report["protocols"];
+    ASSERT_EQ(protocols.size(), 6u);
+    EXPECT_EQ(protocols[0]["checkers"], nlohmann::json::array());
+    EXPECT_EQ(protocols[3]["checkers"],
+              nlohmann::json::array({"Програма перевірки: перевищено ліміт часу, програму зупинено. Вона нічого не вивела."}));
+    EXPECT_EQ(protocols[4]["checkers"], nlohmann::json::array({"Програму перевірки не запускали."}));
+    EXPECT_EQ(protocols[5]["checkers"],
+              nlohmann::json::array({"Програма перевірки: програма аварійно завершилася сигналом SIGSEGV. Вона вивела:"}));
+}
+
 TEST(StandingsPageInBrowser, NamesThatLookLikeMarkupRunNothing) {
     if (!browser_present()) GTEST_SKIP() << "no " << chromium << " or " << debian_python;
     const ContestResults results = standings_fixture();

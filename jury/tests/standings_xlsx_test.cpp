@@ -14,9 +14,12 @@
 
 namespace {
 
-// The cell as the fixture's table writes it: whole numbers as numbers.
-nlohmann::json expected_cell(const std::string& shown) {
-    if (!shown.empty() && shown.find_first_not_of("0123456789") == std::string::npos) return cell_number(std::stoi(shown));
+// The cell as the fixture's table writes it: whole numbers as numbers, but
+// places as text in every row.
+nlohmann::json expected_cell(const std::string& shown, bool place) {
+    if (!place && !shown.empty() && shown.find_first_not_of("0123456789") == std::string::npos) {
+        return cell_number(std::stoi(shown));
+    }
     return cell_text(shown);
 }
 
@@ -38,6 +41,15 @@ TEST(StandingsXlsx, HoldsTheStandingsThenOneSheetPerTaskWithNumbersAsNumbers) {
     const nlohmann::json& standings = sheets[0]["rows"];
     EXPECT_EQ(standings[0][0], cell_text(results.title));
     EXPECT_EQ(standings[1][0], cell_text(results.date));
+    // A date as TOML writes one is a date cell; any other text stays text.
+    for (const auto& [date, cell] : {std::pair<std::string, nlohmann::json>{"2026-03-15", {"d", "2026-03-15"}},
+                                     {"2026-02-30", cell_text("2026-02-30")},
+                                     {"15.03.2026", cell_text("15.03.2026")}}) {
+        ContestResults dated = results;
+        dated.date = date;
+        ASSERT_TRUE(write_standings_xlsx(folder + "/dated.xlsx", dated, failure)) << failure;
+        EXPECT_EQ(read_workbook(folder + "/dated.xlsx")[0]["rows"][1][0], cell) << date;
+    }
     EXPECT_NE(standings[2][0][1].get<std::string>().find("попередні"), std::string::npos);
     size_t header = 0;
     while (header < standings.size() && standings[header][0] != cell_text("Місце")) ++header;
@@ -48,7 +60,7 @@ TEST(StandingsXlsx, HoldsTheStandingsThenOneSheetPerTaskWithNumbersAsNumbers) {
     ASSERT_EQ(standings.size(), header + 1 + table.size());
     for (size_t k = 0; k < table.size(); ++k) {
         nlohmann::json expected = nlohmann::json::array();
-        for (const std::string& shown : table[k]) expected.push_back(expected_cell(shown));
+        for (const std::string& shown : table[k]) expected.push_back(expected_cell(shown, expected.empty()));
         expected[5] = cell_number(results.standings[k].sum);  // the known totals added; no "+ ?" in a number
         EXPECT_EQ(standings[header + 1 + k], expected) << "row " << k;
     }
