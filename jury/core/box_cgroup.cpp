@@ -194,7 +194,7 @@ CgroupPlaces probe_places() {
             const std::string offered = read_text(folder / "cgroup.controllers");
             if (!contains_word(offered, "memory") || !contains_word(offered, "pids")) continue;
             if (!hand_down_controllers(folder)) continue;
-            if (!can_make_child(folder, {"cgroup.procs", "memory.max", "pids.max", "cgroup.kill"})) continue;
+            if (!can_make_child(folder, {"cgroup.procs", "memory.max", "pids.max"})) continue;
             places.kind = CgroupKind::unified;
             places.unified = folder;
             remove_stale_boxes(folder);
