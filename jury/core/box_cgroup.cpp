@@ -45,7 +45,11 @@ std::string read_text(const fs::path& path) {
 int write_text(const fs::path& path, std::string_view text) {
     int descriptor = open(path.c_str(), O_WRONLY | O_CLOEXEC);
     if (descriptor < 0) return errno;
-    ssize_t written = write(descriptor, text.data(), text.size());
+    // A memory limit being set waits for the cgroup's pages, and a signal
+    // to any thread of jury's may cut that short.
+    ssize_t written;
+    while ((written = write(descriptor, text.data(), text.size())) < 0 && errno == EINTR) {
+    }
     int error = written == static_cast<ssize_t>(text.size()) ? 0 : (written < 0 ? errno : EIO);
     close(descriptor);
     return error;

@@ -113,11 +113,26 @@ pid_t start_program_in_cgroups(const std::vector<std::string>& command, const ch
     std::vector<char*> arguments;
     for (const std::string& argument : command) arguments.push_back(const_cast<char*>(argument.c_str()));
     arguments.push_back(nullptr);
+    // The descriptors the child needs; every other one of jury's it closes
+    // first thing, before the slow joins: a copy of another thread's
+    // program file still open for writing would make that program's exec
+    // fail (ETXTBSY) for as long as the child held it.
+    std::vector<int> kept = joins;
+    kept.insert(kept.end(), {told.write_end, output, error});
+    if (descriptor_3 >= 0) kept.push_back(descriptor_3);
+    std::sort(kept.begin(), kept.end());
     sigset_t all, previous;
     sigfillset(&all);
     pthread_sigmask(SIG_SETMASK, &all, &previous);
     pid_t child = fork();
     if (child == 0) {
+        unsigned from = 3;
+        for (int descriptor : kept) {
+            const unsigned number = static_cast<unsigned>(descriptor);
+            if (number > from) close_range(from, number - 1, 0);
+            from = std::max(from, number + 1);
+        }
+        close_range(from, ~0U, 0);
         // Out of the way of the descriptors 0 to 3 made below.
         int tell = fcntl(told.write_end, F_DUPFD_CLOEXEC, 16);
         const auto fail = [tell](int failure) {
@@ -137,6 +152,9 @@ pid_t start_program_in_cgroups(const std::vector<std::string>& command, const ch
             (descriptor_3 >= 0 && dup2(descriptor_3, 3) < 0)) {
             fail(errno);
         }
+        // dup2 onto itself leaves the descriptor close-on-exec, as jury's
+        // pipes are made.
+        if (descriptor_3 == 3 && fcntl(3, F_SETFD, 0) != 0) fail(errno);
         if (chdir(folder) != 0) fail(errno);
         close_range(descriptor_3 >= 0 ? 4 : 3, ~0U, CLOSE_RANGE_CLOEXEC);
         sigset_t none;
