@@ -51,7 +51,7 @@ done
 
 # Every run must give every contestant the full 10 points.
 "$jury" run sqroot "$work/reference" "$work"/room/* --csv "$work/check.csv" >/dev/null
-usage=$(tail -n +2 "$work/check.csv" | head -n 1 | awk -F, '{ print $(NF - 1) }')
+usage=$(awk -F, 'NR == 2 { print $(NF - 1) }' "$work/check.csv")
 total=$(tail -n +2 "$work/check.csv" | awk -F, '{ s += $3 } END { print s }')
 [ "$total" = "$((10 * contestants))" ] || { echo "totals: $total, not $((10 * contestants))" >&2; exit 1; }
 
