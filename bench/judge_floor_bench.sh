@@ -23,7 +23,7 @@ jobs=("$@")
 build="$repository/build-bench-floor"
 contestants=${CONTESTANTS:-1000}
 
-build_programs "$build" jury root_checker judge_floor_bench
+build_programs "$build" jury root_solver root_checker judge_floor_bench
 make_work judge_floor_bench
 
 # Every contestant folder holds a right answer and, for the floor, the

@@ -25,7 +25,7 @@ runs=${1:-5}
 build="$repository/build-bench-jury"
 contestants=${CONTESTANTS:-1000}
 
-build_programs "$build" jury root_checker
+build_programs "$build" jury root_solver root_checker
 jury="$build/bin/jury"
 checker="$build/bin/root_checker"
 make_work jury_judge_bench

@@ -3,11 +3,15 @@
 # each with the same ready program (a static executable that only writes
 # its answer; nothing to compile), judged by jury run.
 #
-# Builds jury, limited_run and root_checker (Release) in their own build
-# folder and times, in pairs taken in turn (A B A B ...) so that a drift of
-# the machine's speed moves both alike:
-#   A: jury run --jobs 1               (each program in bubblewrap)
-#   B: jury run --jobs 1 --no-sandbox  (the same program run directly)
+# Builds jury, limited_run, root_solver (the reference check jury run makes
+# first runs it) and root_checker (Release) in their own build folder and
+# times, in pairs taken in turn (A B A B ...) so that a drift of the
+# machine's speed moves both alike:
+#   A: jury run --jobs 1               (each program in bubblewrap, and in a
+#                                       cgroup of its own made and removed
+#                                       per run where the machine has them)
+#   B: jury run --jobs 1 --no-sandbox  (the same program run directly, with
+#                                       JURY_CGROUPS=off: no cgroup either)
 #   C: jury run                        (in bubblewrap, --jobs = the cores)
 # and prints the median wall seconds of each, the sandbox's cost per run
 # ((A - B) / 1,000, at the median of the pairs) and C/A.
@@ -25,7 +29,7 @@ pairs=${1:-3}
 build="$repository/build-bench-run"
 contestants=${CONTESTANTS:-1000}
 
-build_programs "$build" jury limited_run root_checker
+build_programs "$build" jury limited_run root_solver root_checker
 jury="$build/bin/jury"
 make_work jury_run_bench
 
@@ -47,6 +51,7 @@ done
 
 # Every run must give every contestant the full 10 points.
 "$jury" run sqroot "$work/reference" "$work"/room/* --csv "$work/check.csv" >/dev/null
+usage=$(awk -F, 'NR == 2 { print $(NF - 1) }' "$work/check.csv")
 total=$(tail -n +2 "$work/check.csv" | awk -F, '{ s += $3 } END { print s }')
 [ "$total" = "$((10 * contestants))" ] || { echo "totals: $total, not $((10 * contestants))" >&2; exit 1; }
 
@@ -55,7 +60,7 @@ median() { sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] 
 
 room=("$work"/room/*)
 sandboxed() { "$jury" run sqroot "$work/reference" "${room[@]}" --jobs 1; }
-direct() { "$jury" run sqroot "$work/reference" "${room[@]}" --jobs 1 --no-sandbox; }
+direct() { JURY_CGROUPS=off "$jury" run sqroot "$work/reference" "${room[@]}" --jobs 1 --no-sandbox; }
 every_core() { "$jury" run sqroot "$work/reference" "${room[@]}"; }
 for figure in a b c cost ratio; do : >"$work/$figure"; done
 for pair in $(seq 1 "$pairs"); do
@@ -68,7 +73,7 @@ for pair in $(seq 1 "$pairs"); do
     echo "scale=3; ($a - $b) * 1000 / $contestants" | bc >>"$work/cost"
     echo "scale=3; $c / $a" | bc >>"$work/ratio"
 done
-echo "cores: $(nproc)"
+echo "cores: $(nproc); usage measured: $usage (box: a cgroup per run; per process: no cgroups here)"
 echo "median wall seconds: sandboxed $(median <"$work/a"), direct $(median <"$work/b"), sandboxed with --jobs $(nproc) $(median <"$work/c")"
 echo "the sandbox's cost per run, median of the pairs: $(median <"$work/cost") ms"
 echo "every core against one, median of the pairs: $(median <"$work/ratio")"

@@ -15,6 +15,7 @@
 #include "commands.h"
 #include "interruption.h"
 #include "reference_reading.h"
+#include "scratch_folder.h"
 
 namespace {
 
@@ -375,10 +376,13 @@ std::string usage_error(const CLI::App* app, const CLI::Error& error) {
 
 // The exit code of a command whose standard output must have been written
 // whole: a table or an answer file cut short by a full disk is not a success.
+// A scratch folder left behind is jury's own failure too.
 int with_output_written(int exit_code) {
     std::cout.flush();
-    if (std::cout) return exit_code;
-    std::cerr << "jury: не вдалося записати стандартний вивід\n";
+    const std::vector<std::string> leftovers = scratch_removal_failures();
+    for (const std::string& leftover : leftovers) std::cerr << "jury: " << leftover << '\n';
+    if (std::cout && leftovers.empty()) return exit_code;
+    if (!std::cout) std::cerr << "jury: не вдалося записати стандартний вивід\n";
     return exit_cannot_work;
 }
 

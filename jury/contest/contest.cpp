@@ -23,6 +23,7 @@
 #include "commands.h"
 #include "contest_settings.h"
 #include "interruption.h"
+#include "box_cgroup.h"
 #include "judging.h"
 #include "output_file.h"
 #include "program_runs.h"
@@ -280,6 +281,7 @@ int judge_contest(const ContestOptions& options, InterruptionWatch& watch) {
         }
         if (folders.empty()) continue;  // "either", and nobody handed in a program
         results.programs_run = true;
+        results.usage_per_process = cgroup_places().kind == CgroupKind::none;
         const TaskRunLimits& given = settings->tasks[static_cast<size_t>(task)].limits;
         RunLimits run_limits;
         run_limits.cpu_seconds = given.cpu_seconds.value_or(run_limits.cpu_seconds);

@@ -66,4 +66,5 @@ struct ContestResults {
     bool programs_run = false;
     bool sandboxed = true;                  // false with --no-sandbox: said in every output
     bool appeals_applied = false;           // some result was changed after judging: said in every output
+    bool usage_per_process = false;         // no cgroups: limits and usage per process, said in every output
 };

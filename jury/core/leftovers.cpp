@@ -2,6 +2,9 @@
 // many judging threads at once.
 #include "leftovers.h"
 
+#include "box_cgroup.h"
+#include "scratch_folder.h"
+
 #include <algorithm>
 #include <mutex>
 #include <vector>
@@ -14,6 +17,10 @@ std::mutex leftovers_mutex;
 std::vector<fs::path>& recorded() {
     static std::vector<fs::path> paths;
     return paths;
+}
+std::vector<fs::path>& recorded_cgroups() {
+    static std::vector<fs::path> folders;
+    return folders;
 }
 
 }  // namespace
@@ -29,10 +36,21 @@ Leftover::~Leftover() {
     if (auto found = std::find(paths.begin(), paths.end(), path_); found != paths.end()) paths.erase(found);
 }
 
+void register_leftover_cgroup(const fs::path& folder) {
+    std::lock_guard lock(leftovers_mutex);
+    recorded_cgroups().push_back(folder);
+}
+
+void forget_leftover_cgroup(const fs::path& folder) {
+    std::lock_guard lock(leftovers_mutex);
+    std::erase(recorded_cgroups(), folder);
+}
+
 void remove_every_leftover() {
     std::lock_guard lock(leftovers_mutex);
+    // The boxes first: their processes may still be writing in the folders.
+    for (auto folder = recorded_cgroups().rbegin(); folder != recorded_cgroups().rend(); ++folder) end_cgroup(*folder);
     for (const fs::path& path : recorded()) {
-        std::error_code ignored;
-        fs::remove_all(path, ignored);
+        remove_folder_tree(path);
     }
 }

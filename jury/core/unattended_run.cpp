@@ -10,6 +10,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <fstream>
+#include <linux/close_range.h>
 #include <poll.h>
 #include <sched.h>
 #include <spawn.h>
@@ -23,6 +24,10 @@
 #include "system_reason.h"
 
 namespace {
+
+// How often a run in cgroups is checked while it runs: a limit of CPU
+// time is overrun by at most this much wall time of its processes.
+constexpr std::chrono::milliseconds check_interval(50);
 
 struct Pipe {
     int read_end = -1;
@@ -99,6 +104,116 @@ pid_t start_program(const std::vector<std::string>& command, const char* folder,
     posix_spawn_file_actions_destroy(&actions);
     for (int made : lifted) close_quietly(made);
     return child;
+}
+
+// The same start for a program that joins cgroups before it execs, which
+// posix_spawn cannot do: a fork whose child takes only async-signal-safe
+// steps (jury has other threads) and tells a failure through a pipe that
+// the exec closes.
+pid_t start_program_in_cgroups(const std::vector<std::string>& command, const char* folder, int output, int error,
+                               const std::vector<int>& descriptors,
+                               const std::vector<std::filesystem::path>& procs_files) {
+    std::vector<int> joins;
+    const auto close_joins = [&] {
+        for (int& join : joins) close_quietly(join);
+    };
+    for (const std::filesystem::path& file : procs_files) {
+        int join = open(file.c_str(), O_WRONLY | O_CLOEXEC);
+        if (join < 0) {
+            int failure = errno;
+            close_joins();
+            return -failure;
+        }
+        joins.push_back(join);
+    }
+    Pipe told = open_pipe();
+    if (told.read_end < 0) {
+        int failure = errno;
+        close_joins();
+        return -failure;
+    }
+    std::vector<char*> arguments;
+    for (const std::string& argument : command) arguments.push_back(const_cast<char*>(argument.c_str()));
+    arguments.push_back(nullptr);
+    // The descriptors the child needs; every other one of jury's it closes
+    // first thing, before the slow joins: a copy of another thread's
+    // program file still open for writing would make that program's exec
+    // fail (ETXTBSY) for as long as the child held it.
+    std::vector<int> kept = joins;
+    kept.insert(kept.end(), {told.write_end, output, error});
+    for (int descriptor : descriptors) {
+        if (descriptor >= 0) kept.push_back(descriptor);
+    }
+    std::sort(kept.begin(), kept.end());
+    // Above every number the given descriptors are to become.
+    const int first_free = 3 + static_cast<int>(descriptors.size());
+    sigset_t all, previous;
+    sigfillset(&all);
+    pthread_sigmask(SIG_SETMASK, &all, &previous);
+    pid_t child = fork();
+    if (child == 0) {
+        unsigned from = 3;
+        for (int descriptor : kept) {
+            const unsigned number = static_cast<unsigned>(descriptor);
+            if (number > from) close_range(from, number - 1, 0);
+            from = std::max(from, number + 1);
+        }
+        close_range(from, ~0U, 0);
+        // Out of the way of the descriptors 0, 1, 2, 3, ... made below.
+        int tell = fcntl(told.write_end, F_DUPFD_CLOEXEC, first_free);
+        const auto fail = [tell](int failure) {
+            ssize_t ignored = write(tell, &failure, sizeof failure);
+            (void)ignored;
+            _exit(127);
+        };
+        for (int join : joins) {
+            if (write(join, "0", 1) != 1) fail(errno);
+        }
+        struct sigaction default_action {};
+        default_action.sa_handler = SIG_DFL;
+        for (int signal_number = 1; signal_number < NSIG; ++signal_number) sigaction(signal_number, &default_action, nullptr);
+        if (setsid() < 0) fail(errno);
+        // Each given descriptor is first copied above every number it is to
+        // become, so that no dup2 into 3, 4, ... overwrites one not yet
+        // moved; a dup2 onto another number also clears close-on-exec.
+        int lifted[64];
+        const size_t given = std::min(descriptors.size(), sizeof lifted / sizeof lifted[0]);
+        if (given < descriptors.size()) fail(EMFILE);
+        for (size_t k = 0; k < given; ++k) {
+            lifted[k] = descriptors[k] < 0 ? open("/dev/null", O_RDONLY | O_CLOEXEC)
+                                           : fcntl(descriptors[k], F_DUPFD_CLOEXEC, first_free);
+            if (lifted[k] < 0) fail(errno);
+        }
+        int nothing = open("/dev/null", O_RDONLY);
+        if (nothing < 0 || dup2(nothing, 0) < 0 || dup2(output, 1) < 0 || dup2(error, 2) < 0) fail(errno);
+        for (size_t k = 0; k < given; ++k) {
+            if (dup2(lifted[k], 3 + static_cast<int>(k)) < 0) fail(errno);
+        }
+        if (chdir(folder) != 0) fail(errno);
+        close_range(static_cast<unsigned>(first_free), ~0U, CLOSE_RANGE_CLOEXEC);
+        sigset_t none;
+        sigemptyset(&none);
+        sigprocmask(SIG_SETMASK, &none, nullptr);
+        execve(arguments[0], arguments.data(), environ);
+        fail(errno);
+    }
+    int failure = child < 0 ? errno : 0;
+    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+    close_joins();
+    close_quietly(told.write_end);
+    if (child < 0) {
+        close_quietly(told.read_end);
+        return -failure;
+    }
+    ssize_t received;
+    while ((received = read(told.read_end, &failure, sizeof failure)) < 0 && errno == EINTR) {
+    }
+    close_quietly(told.read_end);
+    if (received != static_cast<ssize_t>(sizeof failure)) return child;
+    int status;
+    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    return -failure;
 }
 
 // The program with its process group: the group only exists once the child
@@ -202,7 +317,7 @@ ProgramEnd run_unattended(const std::filesystem::path& program, const std::files
 
 ProgramEnd run_unattended(const std::vector<std::string>& arguments, const std::filesystem::path& folder,
                           std::chrono::milliseconds time_limit, RunningPrograms* running,
-                          const std::vector<int>& descriptors) {
+                          const std::vector<int>& descriptors, const JoinedCgroups* cgroups) {
     ProgramEnd end;
     if (arguments.empty()) return end;
     Pipe output = open_pipe();
@@ -220,7 +335,9 @@ ProgramEnd run_unattended(const std::vector<std::string>& arguments, const std::
         // Only the main thread's own programs could be taken for leftovers.
         std::shared_lock<std::shared_mutex> starting;
         if (running != nullptr && gettid() == getpid()) starting = running->starting();
-        child = start_program(arguments, folder.c_str(), output.write_end, error.write_end, descriptors);
+        child = cgroups != nullptr ? start_program_in_cgroups(arguments, folder.c_str(), output.write_end, error.write_end,
+                                                              descriptors, cgroups->procs_files)
+                                   : start_program(arguments, folder.c_str(), output.write_end, error.write_end, descriptors);
         if (child > 0 && running != nullptr && !running->add(child)) kill_program(child);
     }
     close_quietly(output.write_end);
@@ -238,6 +355,17 @@ ProgramEnd run_unattended(const std::vector<std::string>& arguments, const std::
     int ended = static_cast<int>(syscall(SYS_pidfd_open, child, 0));
     const auto deadline = started + time_limit;
     bool out_of_time = false;
+    bool checked_out = false;
+    const bool checked = cgroups != nullptr && cgroups->check;
+    auto next_check = started;
+    const auto check_out = [&] {
+        if (checked_out || !checked || std::chrono::steady_clock::now() < next_check) return;
+        next_check = std::chrono::steady_clock::now() + check_interval;
+        if (cgroups->check()) {
+            checked_out = true;
+            kill_program(child);
+        }
+    };
     while (output.read_end >= 0 || error.read_end >= 0 || ended >= 0) {
         auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
         if (left.count() <= 0) {
@@ -245,11 +373,17 @@ ProgramEnd run_unattended(const std::vector<std::string>& arguments, const std::
             kill_program(child);
             break;
         }
+        check_out();
+        if (checked_out) break;
         // A closed stream stays in the poll as -1, which poll passes over.
         struct pollfd watched[3] = {{output.read_end, POLLIN, 0}, {error.read_end, POLLIN, 0}, {ended, POLLIN, 0}};
-        int ready = poll(watched, 3, static_cast<int>(left.count()));
+        int wait = static_cast<int>(checked ? std::min<long long>(left.count(), check_interval.count()) : left.count());
+        int ready = poll(watched, 3, wait);
         if (ready < 0 && errno != EINTR) break;
-        if (ready > 0 && watched[2].revents != 0) close_quietly(ended);
+        if (ready > 0 && watched[2].revents != 0) {
+            close_quietly(ended);
+            if (cgroups != nullptr && cgroups->end_rest) cgroups->end_rest();
+        }
         for (int k = 0; k < 2 && ready > 0; ++k) {
             if (watched[k].fd < 0 || watched[k].revents == 0) continue;
             int& descriptor = k == 0 ? output.read_end : error.read_end;
@@ -265,7 +399,7 @@ ProgramEnd run_unattended(const std::vector<std::string>& arguments, const std::
     }
     close_quietly(output.read_end);
     close_quietly(error.read_end);
-    if (out_of_time && ended >= 0) {
+    if ((out_of_time || checked_out) && ended >= 0) {
         struct pollfd killed = {ended, POLLIN, 0};
         while (poll(&killed, 1, -1) < 0 && errno == EINTR) {
         }
@@ -283,6 +417,7 @@ ProgramEnd run_unattended(const std::vector<std::string>& arguments, const std::
             out_of_time = true;
             kill_program(child);
         }
+        check_out();
         std::this_thread::sleep_for(pause);
         pause = std::min<std::chrono::microseconds>(pause * 2, std::chrono::milliseconds(5));
     }

@@ -13,6 +13,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <mutex>
 #include <shared_mutex>
 #include <string>
@@ -85,6 +86,17 @@ private:
 ProgramEnd run_unattended(const std::filesystem::path& program, const std::filesystem::path& folder,
                           std::chrono::milliseconds time_limit, RunningPrograms* running = nullptr);
 
+// The cgroups a program joins before it execs (it writes itself into each
+// of procs_files), a check made a few times a second while it runs (true
+// ends the run: check has killed what it had to, the program is killed
+// too), and what is done once the program itself has ended: end_rest kills
+// whatever it left in them, which may hold its output streams open.
+struct JoinedCgroups {
+    std::vector<std::filesystem::path> procs_files;
+    std::function<bool()> check;
+    std::function<void()> end_rest;
+};
+
 // The same for a command line: arguments[0] is the path of the program
 // started, the rest its arguments. A contestant's program runs this way with
 // the sandbox's command line in front of it. descriptors, when given, become
@@ -93,7 +105,7 @@ ProgramEnd run_unattended(const std::filesystem::path& program, const std::files
 // of jury's reaches the program.
 ProgramEnd run_unattended(const std::vector<std::string>& arguments, const std::filesystem::path& folder,
                           std::chrono::milliseconds time_limit, RunningPrograms* running = nullptr,
-                          const std::vector<int>& descriptors = {});
+                          const std::vector<int>& descriptors = {}, const JoinedCgroups* cgroups = nullptr);
 
 // How many CPUs this process may run on (its affinity mask, as nproc counts
 // them), at least 1: the number of programs worth running at once.

@@ -86,6 +86,7 @@ int judge_room(const JudgeOptions& options, const RoomJudging& how) {
     results.rows.resize(room.folders.size());
     results.programs_run = how.programs_run;
     results.sandboxed = how.sandboxed;
+    results.usage_per_process = how.programs_run && how.usage_per_process;
     {
         ToolFailure failure;
         judging.watch = &watch;

@@ -53,6 +53,10 @@ std::string sandbox_name(const RoomResults& results) { return results.sandboxed 
 constexpr const char* no_sandbox_warning =
     "УВАГА: програми учасників виконано без пісочниці (--no-sandbox): вони могли читати й писати файли машини";
 
+// How the runs were measured: "box" (all of a run's processes together, in
+// its cgroup) or "per process".
+std::string usage_name(const RoomResults& results) { return results.usage_per_process ? "per process" : "box"; }
+
 void pad_to(std::ostream& out, const std::string& text, int width, bool right_aligned) {
     std::string padding(static_cast<size_t>(std::max(0, width - display_width(text))), ' ');
     if (right_aligned) out << padding << text;
@@ -109,6 +113,7 @@ void write_table(std::ostream& out, const RoomResults& results) {
         out << '\n';
     };
     if (!results.sandboxed) out << no_sandbox_warning << '\n';
+    if (results.usage_per_process) out << "УВАГА: час і пам'ять програм учасників " << usage_per_process_remark << '\n';
     write_line(header, "примітки");
     for (const auto& line : lines) write_line(line, line.back());
 }
@@ -117,7 +122,7 @@ void write_csv(std::ostream& out, const RoomResults& results) {
     out << "contestant";
     for (int test = 1; test <= results.test_columns; ++test) out << ",test " << test;
     out << ",total,notes";
-    if (results.programs_run) out << ",program,verdict,cpu s,wall s,memory MiB,sandbox,compile log,standard error";
+    if (results.programs_run) out << ",program,verdict,cpu s,wall s,memory MiB,sandbox,usage,compile log,standard error";
     out << "\r\n";
     for (const ContestantResult& row : results.rows) {
         out << csv_field(row.contestant);
@@ -132,8 +137,8 @@ void write_csv(std::ostream& out, const RoomResults& results) {
             };
             out << ',' << csv_field(run.program) << ',' << csv_field(run.verdict) << ','
                 << figure(run.cpu_seconds, 3) << ',' << figure(run.wall_seconds, 3) << ','
-                << figure(run.memory_mib, 1) << ',' << sandbox_name(results) << ',' << csv_field(run.compile_log) << ','
-                << csv_field(standard_error_start(run.standard_error));
+                << figure(run.memory_mib, 1) << ',' << sandbox_name(results) << ',' << usage_name(results) << ','
+                << csv_field(run.compile_log) << ',' << csv_field(standard_error_start(run.standard_error));
         }
         out << "\r\n";
     }
@@ -155,6 +160,7 @@ void write_json(std::ostream& out, const RoomResults& results) {
         if (results.programs_run) {
             rows.back()["run"] = program_run_json(row.run.value_or(ProgramRunRecord{}));
             rows.back()["sandbox"] = sandbox_name(results);
+            rows.back()["usage"] = usage_name(results);
         }
     }
     out << json_text(rows);

@@ -40,11 +40,21 @@ struct ContestantResult {
     std::optional<ProgramRunRecord> run;  // jury run: the program's compile and run
 };
 
+// What is said where the machine has no cgroups for the runs, in every
+// form of the results (after "the time and memory of the contestants'
+// programs" in the table's warning and the standings' remark).
+inline constexpr const char* usage_per_process_remark =
+    "виміряно для кожного процесу окремо (у системі немає доступних cgroups): процеси, які програма залишила "
+    "по собі, не враховано, а ліміти діяли на кожен процес окремо";
+
 struct RoomResults {
     int test_columns = 0;  // K: 0 for ABC, which has no tests
     std::vector<ContestantResult> rows;
     bool programs_run = false;  // jury run: each row has its program's run, shown in columns of their own
     bool sandboxed = true;      // false with --no-sandbox, said in every form
+    // No cgroups on this machine: the programs' limits and usage were each
+    // process's own, said in every form.
+    bool usage_per_process = false;
 };
 
 // The columns a UTF-8 text takes on a terminal: one per code point, none for

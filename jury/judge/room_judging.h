@@ -22,6 +22,7 @@ struct RoomJudging {
     std::function<ContestantResult(const Judging&, const std::filesystem::path&, const std::string&)> judge_one;
     bool programs_run = false;  // the rows carry their programs' runs
     bool sandboxed = true;
+    bool usage_per_process = false;  // no cgroups: the runs measured per process
 };
 
 // The tool's exit code: 0, 1 when some total is missing, 2 when it could

@@ -86,6 +86,9 @@ std::vector<StandingsRemark> standings_remarks(const ContestResults& results) {
         remarks.push_back({"no-sandbox", "Програми учасників виконано без пісочниці (--no-sandbox): вони могли "
                                          "читати й писати файли машини"});
     }
+    if (results.programs_run && results.usage_per_process) {
+        remarks.push_back({"usage-per-process", "Час і пам'ять програм учасників " + std::string(usage_per_process_remark)});
+    }
     return remarks;
 }
 
@@ -243,6 +246,7 @@ void write_standings_json(std::ostream& out, const ContestResults& results) {
                             {"submissions", results.programs_run ? "programs" : "answers"},
                             {"appeals_applied", results.appeals_applied},
                             {"sandbox", !results.programs_run ? "" : results.sandboxed ? "bubblewrap" : "none"},
+                            {"usage", !results.programs_run ? "" : results.usage_per_process ? "per process" : "box"},
                             {"tasks", tasks},
                             {"standings", standings}};
     out << json_text(contest);

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "box_cgroup.h"
 #include "contestant_program.h"
 #include "judge_results.h"
 #include "judging.h"
@@ -30,6 +31,7 @@ struct ProgramRuns {
     double wall_seconds = 0;
     std::string wall_limit_named = "--wall-limit";  // where the jury sets it, for the note of a run stopped by it
     Sandbox sandbox;
+    CgroupPlaces cgroups;    // where each run's cgroup is made; none: limits and usage per process
     Compilers compilers;
     std::string input_name;  // SQROOT.DAT, DETAILS.DAT; "" for ABC
     std::string input;       // its bytes

@@ -6,6 +6,7 @@
 // jury judge judges a handed-in one; any other end is the row's verdict.
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
@@ -18,6 +19,7 @@
 #include <unistd.h>
 
 #include "answer_intake.h"
+#include "box_cgroup.h"
 #include "commands.h"
 #include "contestant_program.h"
 #include "file_name_hints.h"
@@ -41,6 +43,19 @@ constexpr std::uint64_t mebibyte = 1u << 20;
 // so that a program that goes over the limit is seen over it (its peak
 // memory) rather than refused its allocation, while the machine stays safe.
 constexpr std::uint64_t address_space_headroom = std::uint64_t{1} << 30;
+// The box's own processes beside the program's (bubblewrap outside the
+// box, limited_run as its PID 1), which its cgroup's process limit counts
+// too.
+constexpr int box_processes = 4;
+// The cgroup's memory limit lies this far above the run's, so that a
+// program that goes over it is seen over it (its peak) before the kernel
+// kills it at the cgroup's limit.
+constexpr std::uint64_t box_memory_headroom = 16 * mebibyte;
+// The box is stopped once all its processes together have used this much
+// CPU time: past the next whole second of the limit, where RLIMIT_CPU stops
+// a single process first (with SIGXCPU, its verdict's own words), and a
+// quarter of a second more for the reading of its CPU time to lag.
+double box_cpu_stop(double cpu_seconds) { return std::ceil(cpu_seconds) + 0.25; }
 constexpr double compile_seconds = 30;
 constexpr std::uint64_t compile_memory = std::uint64_t{1} << 30;
 constexpr std::uint64_t compile_output = 64 * mebibyte;
@@ -90,15 +105,17 @@ struct ReportedEnd {
 };
 
 ReportedEnd run_reported(const BoxCommand& command, const fs::path& folder, double seconds, RunningPrograms& running,
-                         int taken) {
+                         int taken, BoxCgroup* box) {
     ReportedEnd reported;
     int report[2];
     if (pipe2(report, O_CLOEXEC | O_NONBLOCK) != 0) {
         reported.end.start_error = errno;
         return reported;
     }
+    JoinedCgroups joined;
+    if (box != nullptr) joined = {box->procs_files(), [box] { return box->past_cpu_limit(); }, [box] { box->kill(); }};
     reported.end = run_unattended(command.line, folder, milliseconds_of(seconds), &running,
-                                  command.descriptors(report[1], taken));
+                                  command.descriptors(report[1], taken), box != nullptr ? &joined : nullptr);
     close(report[1]);
     std::string text;
     char bytes[256];
@@ -186,29 +203,9 @@ std::optional<std::string> bytes_of(const fs::path& path) {
     return bytes;
 }
 
-// A scratch folder a program has worked in. The program may have left a
-// folder in it without write or search permission, which would keep its
-// files from being removed: every folder in it is given back to its owner
-// first.
-class ProgramFolder {
-public:
-    ~ProgramFolder() {
-        std::error_code error;
-        for (fs::recursive_directory_iterator entry(scratch_.path(), fs::directory_options::skip_permission_denied, error), end;
-             !error && entry != end;) {
-            std::error_code ignored;
-            if (entry->symlink_status(ignored).type() == fs::file_type::directory) {
-                fs::permissions(entry->path(), fs::perms::owner_all, fs::perm_options::add | fs::perm_options::nofollow,
-                                ignored);
-            }
-            entry.increment(error);
-        }
-    }
-    const fs::path& path() const { return scratch_.path(); }
-
-private:
-    ScratchFolder scratch_;
-};
+// A scratch folder a program has worked in: its removal gives back to their
+// owner whatever folders the program left without permissions.
+using ProgramFolder = ScratchFolder;
 
 // 0, or the system's error number.
 int write_program_file(const fs::path& path, std::string_view bytes, mode_t mode) {
@@ -343,9 +340,17 @@ private:
         BoxCommand box = sandboxed_command(runs_.sandbox, compile_folder.path(), contents, limits, *command,
                                            compile_files(language, runs_.compilers));
         if (!box_made(box)) return false;
+        std::optional<BoxCgroup> cgroup;
+        if (!boxed(cgroup, {compile_memory + compile_output + box_memory_headroom, limits.processes + box_processes,
+                            box_cpu_stop(compile_seconds)})) {
+            return false;
+        }
         ReportedEnd reported = run_reported(box, compile_folder.path(), compile_seconds, judging_.watch->running(),
-                                            compiled ? compiled->descriptor() : -1);
-        const ProgramEnd& end = reported.end;
+                                            compiled ? compiled->descriptor() : -1, cgroup ? &*cgroup : nullptr);
+        BoxUsage usage;
+        if (cgroup && !box_ended(*cgroup, usage)) return false;
+        ProgramEnd& end = reported.end;
+        if (usage.stopped_at_cpu_limit) end.kind = ProgramEnd::Kind::out_of_time;
         const LimitedReport& limited = reported.limited;
         if (end.kind == ProgramEnd::Kind::not_started ||
             (end.kind != ProgramEnd::Kind::out_of_time &&
@@ -378,6 +383,37 @@ private:
             return false;
         }
         return true;
+    }
+
+    // The run's cgroup made in box where the machine offers cgroups (left
+    // empty where it does not). False when it cannot be made: jury's
+    // failure is told.
+    bool boxed(std::optional<BoxCgroup>& box, const BoxLimits& limits) {
+        if (runs_.cgroups.kind == CgroupKind::none) return true;
+        try {
+            box.emplace(runs_.cgroups, limits);
+        } catch (const BoxCgroupFailure& failure) {
+            fail(failure.what());
+            return false;
+        }
+        return true;
+    }
+
+    // Every process of the box killed, what they used read, the cgroup
+    // removed; false when that fails (jury's failure is told).
+    bool box_ended(BoxCgroup& box, BoxUsage& usage) {
+        try {
+            usage = box.end();
+        } catch (const BoxCgroupFailure& failure) {
+            fail(failure.what());
+            return false;
+        }
+        return true;
+    }
+
+    ContestantResult memory_limit_ended() {
+        return ended("memory limit", "перевищено ліміт пам'яті: " + mebibytes_text(*record_.memory_mib) + " МіБ із " +
+                                         std::to_string(runs_.limits.memory_mib) + " МіБ");
     }
 
     // The handed-in file's bytes, where the names the program opens are
@@ -450,8 +486,15 @@ private:
         }
         BoxCommand box = sandboxed_command(runs_.sandbox, run_folder, contents, limits, run_command(language, name));
         if (!box_made(box)) return result_;
-        ReportedEnd reported =
-            run_reported(box, run_folder, runs_.wall_seconds, judging_.watch->running(), answer.descriptor());
+        std::optional<BoxCgroup> cgroup;
+        if (!boxed(cgroup, {options.memory_mib * mebibyte + box_memory_headroom, limits.processes + box_processes,
+                            box_cpu_stop(options.cpu_seconds)})) {
+            return result_;
+        }
+        ReportedEnd reported = run_reported(box, run_folder, runs_.wall_seconds, judging_.watch->running(),
+                                            answer.descriptor(), cgroup ? &*cgroup : nullptr);
+        BoxUsage usage;
+        if (cgroup && !box_ended(*cgroup, usage)) return result_;
         const ProgramEnd& end = reported.end;
         if (end.kind == ProgramEnd::Kind::not_started) {
             fail("не вдалося запустити пісочницю для програми " + shown_path(folder_ / record_.program) + ": " +
@@ -460,10 +503,26 @@ private:
         }
         record_.wall_seconds = end.wall_seconds;
         record_.standard_error = end.console_text;
+        char cpu_limit[32];
+        std::snprintf(cpu_limit, sizeof cpu_limit, "%g", options.cpu_seconds);
+        if (cgroup) {
+            // The whole box's figures: every process it held, orphans
+            // included, and limited_run's own.
+            record_.cpu_seconds = usage.cpu_seconds;
+            // A kernel without memory.peak gives none: limited_run's figure then.
+            if (usage.peak_memory_bytes > 0) record_.memory_mib = static_cast<double>(usage.peak_memory_bytes) / mebibyte;
+            if (usage.stopped_at_cpu_limit) {
+                return ended("time limit", "перевищено ліміт часу: процеси програми разом використали понад " +
+                                               std::string(cpu_limit) + " с процесорного часу");
+            }
+            if (usage.out_of_memory || record_.memory_mib.value_or(0) > static_cast<double>(options.memory_mib)) {
+                return memory_limit_ended();
+            }
+        }
         if (end.kind == ProgramEnd::Kind::out_of_time) {
             // Killed with the sandbox: what it used up to then is not known
             // beyond the sandbox's own count.
-            record_.cpu_seconds = end.cpu_seconds;
+            if (!cgroup) record_.cpu_seconds = end.cpu_seconds;
             return ended("time limit", "перевищено ліміт часу: програма працювала понад " +
                                            seconds_text(runs_.wall_seconds) + " с (" + runs_.wall_limit_named + ")");
         }
@@ -486,8 +545,8 @@ private:
                  shown_path(answer.path()) + ": " + system_reason(error));
             return result_;
         }
-        record_.cpu_seconds = limited.cpu_seconds;
-        record_.memory_mib = static_cast<double>(limited.peak_memory_kib) / 1024;
+        if (!cgroup) record_.cpu_seconds = limited.cpu_seconds;
+        if (!record_.memory_mib) record_.memory_mib = static_cast<double>(limited.peak_memory_kib) / 1024;
         const int signal_number = limited.signal_number;
         if (limited.exited) record_.exit_code = limited.exit_code;
         if (signal_number != 0) {
@@ -495,20 +554,16 @@ private:
             record_.signal = abbreviation != nullptr ? "SIG" + std::string(abbreviation) : std::to_string(signal_number);
         }
 
-        if (*record_.memory_mib > static_cast<double>(options.memory_mib)) {
-            return ended("memory limit", "перевищено ліміт пам'яті: " + mebibytes_text(*record_.memory_mib) + " МіБ із " +
-                                             std::to_string(options.memory_mib) + " МіБ");
-        }
-        if (limited.cpu_seconds > options.cpu_seconds || signal_number == SIGXCPU) {
-            char limit[32];
-            std::snprintf(limit, sizeof limit, "%g", options.cpu_seconds);
+        if (*record_.memory_mib > static_cast<double>(options.memory_mib)) return memory_limit_ended();
+        if (*record_.cpu_seconds > options.cpu_seconds || signal_number == SIGXCPU) {
+            const char* limit = cpu_limit;
             // SIGXCPU is the system's own count reaching the limit, which
             // the usage read afterwards may show a little under it.
             if (signal_number == SIGXCPU) {
                 return ended("time limit", "перевищено ліміт часу: понад " + std::string(limit) +
                                                " с процесорного часу (SIGXCPU)");
             }
-            return ended("time limit", "перевищено ліміт часу: " + seconds_text(limited.cpu_seconds) +
+            return ended("time limit", "перевищено ліміт часу: " + seconds_text(*record_.cpu_seconds) +
                                            " с процесорного часу, а ліміт " + limit + " с");
         }
         const bool answer_taken = !limited.taken_name.empty() && limited.taken_name != "?";
@@ -574,6 +629,7 @@ std::optional<std::string> prepare_program_runs(ProgramRuns& runs, Task task, co
     runs.limits = limits;
     runs.wall_seconds = limits.wall_seconds.value_or(2 * limits.cpu_seconds + 1);
     runs.sandbox.enabled = sandboxed;
+    runs.cgroups = cgroup_places();
     runs.input_name = input_file_of(task);
     if (!runs.input_name.empty()) {
         // Read once, through the intake's checked opening, and written into
@@ -622,6 +678,7 @@ int run_programs(const RunOptions& options) {
     RoomJudging how;
     how.programs_run = true;
     how.sandboxed = options.sandboxed;
+    how.usage_per_process = cgroup_places().kind == CgroupKind::none;
     how.before = [&](Judging&) {
         return prepare_program_runs(runs, options.judging.task, options.judging.reference_folder,
                                     options.judging.contestant_folders, limits, options.sandboxed);

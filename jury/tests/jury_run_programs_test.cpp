@@ -8,7 +8,9 @@
 
 #include <arpa/inet.h>
 #include <fcntl.h>
+#include <linux/fs.h>
 #include <netinet/in.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -22,6 +24,7 @@
 #include <map>
 #include <nlohmann/json.hpp>
 
+#include "box_cgroup.h"
 #include "jury_run.h"
 #include "program_run.h"
 
@@ -162,6 +165,16 @@ bool sandbox_works() {
     }();
     return works;
 }
+
+// Whether jury finds cgroups it can use here, as its own probe does; where
+// it does not, the tests of the whole box are skipped and the remark that
+// usage was measured per process is tested instead.
+bool box_cgroups() { return cgroup_places().kind != CgroupKind::none; }
+
+#define SKIP_WITHOUT_CGROUPS()                                                                                    \
+    if (!box_cgroups())                                                                                           \
+    GTEST_SKIP() << "no cgroups jury can use here (a writable cgroup v2 subtree, or v1's memory, pids and "       \
+                    "cpuacct): runs are measured per process, which UsageMeasuredPerProcessIsSaidInEveryForm tests"
 
 #define SKIP_WITHOUT_SANDBOX() \
     if (!sandbox_works()) GTEST_SKIP() << "bubblewrap cannot make its namespaces on this machine"
@@ -322,9 +335,10 @@ TEST_F(JuryRunPrograms, EachVerdictComesFromWhatTheProgramDid) {
     const json& sleeps = result.rows.at("sleeps")["run"];
     EXPECT_GE(sleeps["wall_seconds"].get<double>(), 6.0);
     EXPECT_LT(sleeps["cpu_seconds"].get<double>(), 1.0);
-    // The peak is the program's own, far over the 64 MiB limit; on a loaded
-    // machine its CPU limit may stop the filling of its 1 GiB before the end.
-    EXPECT_GT(result.rows.at("allocates")["run"]["memory_mib"].get<double>(), 256.0);
+    // The peak is over the 64 MiB limit: far over it when measured per
+    // process (on a loaded machine its CPU limit may stop the filling of its
+    // 1 GiB before the end), just over it where the box's cgroup stops it.
+    EXPECT_GT(result.rows.at("allocates")["run"]["memory_mib"].get<double>(), box_cgroups() ? 64.0 : 256.0);
     EXPECT_LT(result.rows.at("right_c")["run"]["memory_mib"].get<double>(), 16.0) << "the program's own peak";
     EXPECT_EQ(result.rows.at("crashes")["run"]["signal"], "SIGSEGV");
     EXPECT_EQ(result.rows.at("exits_3")["run"]["exit_code"], 3);
@@ -1008,12 +1022,261 @@ TEST_F(JuryRunPrograms, WithoutBubblewrapNothingRunsUnlessAskedAndEveryFormSaysS
         << unsandboxed.standard_output;
     const std::string csv = read_file(folder_, "results.csv");
     EXPECT_TRUE(csv.starts_with("contestant,test 1,test 2,test 3,test 4,test 5,total,notes,program,verdict,cpu s,"
-                                "wall s,memory MiB,sandbox,compile log,standard error\r\n"))
+                                "wall s,memory MiB,sandbox,usage,compile log,standard error\r\n"))
         << csv;
     EXPECT_NE(csv.find(",none,"), std::string::npos) << csv;
     json rows = json::parse(read_file(folder_, "results.json"));
     EXPECT_EQ(rows[0]["sandbox"], "none");
     EXPECT_EQ(rows[0]["total"], full_points);
+}
+
+// The runs' cgroups that jury process `maker` made and left, in every
+// hierarchy jury uses.
+int cgroups_left_by(pid_t maker) {
+    const CgroupPlaces& places = cgroup_places();
+    int left = 0;
+    const std::string prefix = "jury-" + std::to_string(maker) + "-";
+    for (const fs::path& folder : {places.unified, places.memory, places.pids, places.cpuacct, places.freezer}) {
+        if (folder.empty()) continue;
+        std::error_code error;
+        for (fs::directory_iterator entry(folder, error), end; !error && entry != end; entry.increment(error)) {
+            if (entry->path().filename().string().starts_with(prefix)) ++left;
+        }
+    }
+    return left;
+}
+
+const std::string answer_lines =
+    "  FILE* out = fopen(\"SQROOT.SOL\", \"wb\");\n"
+    "  fputs(\"1.414\\r\\n255.9980468\\r\\n1.73205\\r\\n0.00\\r\\n128.\\r\\n\", out);\n  fclose(out);\n";
+
+// Orphans in sessions of their own do the work while the program itself
+// ends at once with a right answer: the whole box's figures tell them.
+TEST_F(JuryRunPrograms, OrphansWorkOnTheBoxsAccount) {
+    SKIP_WITHOUT_SANDBOX();
+    SKIP_WITHOUT_CGROUPS();
+    const std::string spinner = unique_name("spins");
+    add({"spinning", "sqroot.c",
+         "#include <stdio.h>\n#include <unistd.h>\n#include <sys/prctl.h>\n"
+         "int main(void) {\n  for (int k = 0; k < 12; ++k) if (fork() == 0) { setsid(); if (fork() == 0) {\n"
+         "    prctl(PR_SET_NAME, \"" + spinner + "\"); volatile unsigned long x = 0; for (;;) ++x; } _exit(0); }\n" +
+             answer_lines + "  sleep(3);\n  return 0;\n}\n"});
+    add({"touching", "sqroot.c",
+         "#include <stdio.h>\n#include <stdlib.h>\n#include <unistd.h>\n"
+         "int main(void) {\n  for (int k = 0; k < 4; ++k) if (fork() == 0) { setsid(); if (fork() == 0) {\n"
+         "    volatile char* memory = malloc(1000u << 20);\n"
+         "    for (size_t at = 0; memory != NULL && at < (1000u << 20); at += 4096) memory[at] = 1;\n"
+         "    sleep(10); } _exit(0); }\n" + answer_lines + "  sleep(3);\n  return 0;\n}\n"});
+    RoomRun result = run_room({"spinning", "touching"}, {"--cpu-limit", "2", "--memory-limit", "64"});
+    ASSERT_EQ(result.run.exit_code, 0) << result.run.standard_error;
+    const json& spinning = result.rows.at("spinning")["run"];
+    EXPECT_EQ(spinning["verdict"], "time limit") << spinning;
+    EXPECT_GE(spinning["cpu_seconds"].get<double>(), 2.0) << spinning;
+    EXPECT_EQ(result.rows.at("spinning")["total"], 0);
+    const json& touching = result.rows.at("touching")["run"];
+    EXPECT_EQ(touching["verdict"], "memory limit") << touching;
+    EXPECT_GT(touching["memory_mib"].get<double>(), 64.0) << touching;
+    EXPECT_EQ(result.all[0]["usage"], "box");
+    EXPECT_EQ(processes_named(spinner), 0);
+}
+
+// Without the sandbox, and as root, nothing but the box's process limit
+// stops a fork bomb (the kernel does not hold root to RLIMIT_NPROC), and
+// nothing but the box's end reaches a daemon in a session of its own.
+TEST_F(JuryRunPrograms, TheBoxBoundsAForkBombAndOutlivesNoneOfItsProcesses) {
+    SKIP_WITHOUT_CGROUPS();
+    const std::string name = unique_name("bomb");
+    add({"bomb", "sqroot.c",
+         "#include <stdio.h>\n#include <unistd.h>\n#include <sys/prctl.h>\n"
+         "int main(void) {\n  prctl(PR_SET_NAME, \"" + name + "\");\n  int made = 0;\n"
+         "  for (int k = 0; k < 5000; ++k) { pid_t child = fork(); if (child == 0) { for (;;) pause(); }\n"
+         "    if (child > 0) ++made; }\n  fprintf(stderr, \"made %d\\n\", made);\n" + answer_lines + "  return 0;\n}\n"});
+    const std::string daemon = unique_name("daemon");
+    add({"daemon", "sqroot.c",
+         "#include <stdio.h>\n#include <unistd.h>\n#include <sys/prctl.h>\n"
+         "int main(void) {\n  if (fork() == 0) { setsid(); if (fork() == 0) { prctl(PR_SET_NAME, \"" + daemon +
+             "\"); for (;;) pause(); } _exit(0); }\n" + answer_lines + "  return 0;\n}\n"});
+    RoomRun result = run_room({"bomb", "daemon"}, {"--no-sandbox", "--cpu-limit", "2"});
+    ASSERT_EQ(result.run.exit_code, 0) << result.run.standard_error;
+    const std::string said = result.rows.at("bomb")["run"]["standard_error"];
+    ASSERT_TRUE(said.starts_with("made ")) << said;
+    EXPECT_LT(std::stoi(said.substr(5)), 100) << said;
+    EXPECT_EQ(result.rows.at("bomb")["total"], full_points);
+    EXPECT_EQ(result.rows.at("daemon")["total"], full_points);
+    EXPECT_EQ(processes_named(name), 0);
+    EXPECT_EQ(processes_named(daemon), 0);
+}
+
+// A jury killed outright leaves its box's cgroup; the next jury removes
+// it, and nothing of that box is still running. An interrupted one leaves
+// none.
+TEST_F(JuryRunPrograms, NoCgroupOutlivesItsJury) {
+    SKIP_WITHOUT_SANDBOX();
+    SKIP_WITHOUT_CGROUPS();
+    const std::string name = unique_name("held");
+    add({"held", "sqroot.c",
+         "#include <unistd.h>\n#include <sys/prctl.h>\nint main(void) { prctl(PR_SET_NAME, \"" + name +
+             "\"); sleep(60); return 0; }\n"});
+    add({"right", "sqroot.py", right_python});
+    for (int signal_number : {SIGKILL, SIGINT}) {
+        pid_t killed = 0;
+        JuryRun run = run_program(jury, {"run", "sqroot", folder_ + "/reference", contestant_folder("held")}, folder_, {},
+                                  [&](pid_t jury_process) {
+                                      killed = jury_process;
+                                      for (int wait = 0; wait < 6000 && processes_named(name) < 1; ++wait) {
+                                          std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                                      }
+                                      kill(jury_process, signal_number);
+                                  });
+        EXPECT_EQ(run.signal_number, signal_number) << run.standard_error;
+        if (signal_number == SIGKILL) {
+            RoomRun next = run_room({"right"}, {});
+            EXPECT_EQ(next.run.exit_code, 0) << next.run.standard_error;
+        }
+        EXPECT_EQ(cgroups_left_by(killed), 0) << strsignal(signal_number);
+        for (int wait = 0; wait < 200 && processes_named(name) > 0; ++wait) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        EXPECT_EQ(processes_named(name), 0) << strsignal(signal_number);
+    }
+}
+
+// A program that makes of its run folder a tree 30,000 folders deep and
+// folders of mode 000 and 0500 (and the run folder itself 0500): jury
+// removes it all and ends promptly, in the sandbox and without it, as root
+// and as an ordinary user.
+TEST_F(JuryRunPrograms, WhateverAProgramMadeOfItsFolderNothingIsLeft) {
+    add({"burrows", "sqroot.c",
+         "#include <stdio.h>\n#include <fcntl.h>\n#include <sys/stat.h>\n#include <unistd.h>\n"
+         "int main(void) {\n" + answer_lines +
+             "  mkdir(\"closed\", 0755); mkdir(\"closed/inner\", 0755); close(open(\"closed/inner/f\", O_CREAT | O_WRONLY, 0));\n"
+             "  chmod(\"closed/inner\", 0); chmod(\"closed\", 0);\n"
+             "  mkdir(\"kept\", 0755); close(open(\"kept/f\", O_CREAT | O_WRONLY, 0444)); chmod(\"kept\", 0500);\n"
+             "  int folder = open(\".\", O_RDONLY | O_DIRECTORY);\n"
+             "  for (int level = 0; level < 30000; ++level) {\n"
+             "    if (mkdirat(folder, \"d\", 0755) != 0) return 1;\n"
+             "    int below = openat(folder, \"d\", O_RDONLY | O_DIRECTORY); close(folder); folder = below;\n  }\n"
+             "  chmod(\".\", 0500);\n  return 0;\n}\n"});
+    // Everything the other user needs, in a folder it can read (the test's
+    // own may be in a checkout only its owner can enter).
+    char pattern[] = "/tmp/jury-run-folders-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const std::string shared = pattern;
+    const std::string bin = folder_of(shared, "bin");
+    for (const char* program : {"jury", "limited_run", "root_solver", "root_checker"}) {
+        fs::copy_file(bin_folder + "/" + program, bin + "/" + program);
+    }
+    fs::copy(folder_ + "/reference", shared + "/reference");
+    fs::copy(contestant_folder("burrows"), shared + "/burrows");
+    const std::string temporary = folder_of(shared, "tmp");
+    for (fs::recursive_directory_iterator entry(shared), end; entry != end; ++entry) {
+        fs::permissions(entry->path(), fs::perms::others_read | fs::perms::others_exec, fs::perm_options::add);
+    }
+    fs::permissions(shared, fs::perms::others_read | fs::perms::others_exec, fs::perm_options::add);
+    fs::permissions(temporary, fs::perms::all, fs::perm_options::add);
+    struct Way {
+        const char* name;
+        bool other_user;
+        bool sandboxed;
+    };
+    for (const Way& way : {Way{"sandboxed", false, true}, Way{"without the sandbox", false, false},
+                           Way{"without the sandbox, as the user nobody", true, false}}) {
+        if (way.sandboxed && !sandbox_works()) continue;
+        if (way.other_user && geteuid() != 0) continue;
+        // Time enough for 30,000 folders on a slow, loaded disk.
+        std::vector<std::string> arguments = {"run", "sqroot", shared + "/reference", shared + "/burrows", "--cpu-limit", "20"};
+        if (!way.sandboxed) arguments.push_back("--no-sandbox");
+        std::string program = bin + "/jury";
+        if (way.other_user) {
+            arguments.insert(arguments.begin(), {"--reuid=65534", "--regid=65534", "--clear-groups", program});
+            program = "/usr/bin/setpriv";
+        }
+        const auto started = std::chrono::steady_clock::now();
+        JuryRun run = run_program(program, arguments, temporary, {"TMPDIR=" + temporary});
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+        EXPECT_EQ(run.exit_code, 0) << way.name << ": " << run.standard_error;
+        EXPECT_NE(run.standard_output.find("burrows  10  20  30  15  25   100"), std::string::npos)
+            << way.name << ": " << run.standard_output;
+        EXPECT_TRUE(fs::is_empty(temporary)) << way.name;
+        // Far above what it takes, far below a removal that retries and stalls.
+        EXPECT_LT(seconds, 60.0) << way.name;
+    }
+    fs::remove_all(shared);
+}
+
+// A file made immutable (as only root can) keeps the run folder from going:
+// jury's own failure, naming the folder.
+TEST_F(JuryRunPrograms, AFolderThatCannotBeRemovedIsJurysFailure) {
+    if (geteuid() != 0) GTEST_SKIP() << "only root can make a file immutable";
+    add({"pins", "sqroot.c",
+         "#include <stdio.h>\n#include <fcntl.h>\n#include <linux/fs.h>\n#include <sys/ioctl.h>\n#include <unistd.h>\n"
+         "int main(void) {\n" + answer_lines +
+             "  int pinned = open(\"pinned\", O_CREAT | O_RDONLY, 0644); int flags = FS_IMMUTABLE_FL;\n"
+             "  return ioctl(pinned, FS_IOC_SETFLAGS, &flags) == 0 ? 0 : 1;\n}\n"});
+    const std::string temporary = folder_of(folder_, "tmp");
+    JuryRun run = run_program(jury, {"run", "sqroot", folder_ + "/reference", contestant_folder("pins"), "--no-sandbox"},
+                              folder_, {"TMPDIR=" + temporary});
+    // Whatever happened, the pinned file is freed so that the test's own
+    // folder goes.
+    bool pinned = false;
+    for (fs::recursive_directory_iterator entry(temporary), end; entry != end; ++entry) {
+        if (entry->path().filename() != "pinned") continue;
+        pinned = true;
+        int file = open(entry->path().c_str(), O_RDONLY);
+        int flags = 0;
+        ioctl(file, FS_IOC_SETFLAGS, &flags);
+        close(file);
+    }
+    if (!pinned) GTEST_SKIP() << "the file system of " << temporary << " keeps no immutable files: " << run.standard_error;
+    EXPECT_EQ(run.exit_code, 2) << run.standard_output;
+    EXPECT_NE(run.standard_error.find("не вдалося прибрати тимчасову теку " + temporary + "/jury-"), std::string::npos)
+        << run.standard_error;
+}
+
+// Where jury finds no cgroups, every form says that the runs were measured
+// per process: the table, CSV and JSON of jury run, and jury contest's
+// table, JSON and standings page.
+TEST_F(JuryRunPrograms, UsageMeasuredPerProcessIsSaidInEveryForm) {
+    add({"right", "sqroot.py", right_python});
+    const std::string said = "виміряно для кожного процесу окремо";
+    const std::vector<std::string> no_cgroups = {"JURY_CGROUPS=off"};
+    JuryRun run = run_program(jury,
+                              {"run", "sqroot", folder_ + "/reference", contestant_folder("right"), "--no-sandbox",
+                               "--csv", folder_ + "/results.csv", "--json", folder_ + "/results.json"},
+                              folder_, no_cgroups);
+    ASSERT_EQ(run.exit_code, 0) << run.standard_error;
+    EXPECT_TRUE(run.standard_output.find("УВАГА: час і пам'ять програм учасників " + said) != std::string::npos)
+        << run.standard_output;
+    const std::string csv = read_file(folder_, "results.csv");
+    EXPECT_NE(csv.find(",memory MiB,sandbox,usage,compile log,standard error\r\n"), std::string::npos) << csv;
+    EXPECT_NE(csv.find(",none,per process,"), std::string::npos) << csv;
+    EXPECT_EQ(json::parse(read_file(folder_, "results.json"))[0]["usage"], "per process");
+
+    const std::string contest = folder_ + "/contest";
+    fs::create_directories(contest + "/sqroot");
+    write_file(contest + "/sqroot", "SQROOT.DAT", sqroot_data);
+    write_file(contest + "/sqroot", "SQROOT.ORI", sqroot_reference);
+    write_file(contest, "contest.toml", "submissions = \"programs\"\n");
+    fs::create_directories(contest + "/room/right");
+    write_file(contest + "/room/right", "sqroot.py", right_python);
+    JuryRun standings = run_program(jury,
+                                    {"contest", contest, "--no-sandbox", "--json", folder_ + "/contest.json", "--html",
+                                     folder_ + "/contest.html"},
+                                    folder_, no_cgroups);
+    ASSERT_EQ(standings.exit_code, 0) << standings.standard_error;
+    EXPECT_NE(standings.standard_output.find("Час і пам'ять програм учасників " + said), std::string::npos)
+        << standings.standard_output;
+    EXPECT_EQ(json::parse(read_file(folder_, "contest.json"))["usage"], "per process");
+    EXPECT_NE(read_file(folder_, "contest.html").find("id=\"usage-per-process\""), std::string::npos);
+
+    if (!box_cgroups()) return;
+    // Where there are cgroups, the same run says nothing of the kind.
+    JuryRun boxed = run_program(jury, {"run", "sqroot", folder_ + "/reference", contestant_folder("right"), "--no-sandbox",
+                                       "--json", folder_ + "/boxed.json"},
+                                folder_);
+    ASSERT_EQ(boxed.exit_code, 0) << boxed.standard_error;
+    EXPECT_EQ(boxed.standard_output.find(said), std::string::npos) << boxed.standard_output;
+    EXPECT_EQ(json::parse(read_file(folder_, "boxed.json"))[0]["usage"], "box");
 }
 
 }  // namespace
