@@ -521,7 +521,12 @@ TEST_F(JuryRunPrograms, AKilledJuryLeavesNoProgramRunning) {
          "  if (fork() == 0) { setsid(); prctl(PR_SET_PDEATHSIG, 0); prctl(PR_SET_NAME, \"" + name +
              "\"); sleep(60); }\n  prctl(PR_SET_NAME, \"" + name + "\");\n  sleep(60);\n  return 0;\n}\n"});
     int seen = 0;
-    JuryRun run = run_program(jury, {"run", "sqroot", folder_ + "/reference", contestant_folder("stays")}, folder_, {},
+    // A jury killed outright cannot remove its scratch folders: they go
+    // into the test's own folder.
+    const std::string scratch = folder_ + "/tmp";
+    fs::create_directory(scratch);
+    JuryRun run = run_program(jury, {"run", "sqroot", folder_ + "/reference", contestant_folder("stays")}, folder_,
+                              {"TMPDIR=" + scratch},
                               [&](pid_t jury_process) {
                                   for (int wait = 0; wait < 6000 && processes_named(name) < 2; ++wait) {
                                       std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -1118,9 +1123,14 @@ TEST_F(JuryRunPrograms, NoCgroupOutlivesItsJury) {
          "#include <unistd.h>\n#include <sys/prctl.h>\nint main(void) { prctl(PR_SET_NAME, \"" + name +
              "\"); sleep(60); return 0; }\n"});
     add({"right", "sqroot.py", right_python});
+    // A jury killed outright cannot remove its scratch folders: they go
+    // into the test's own folder.
+    const std::string scratch = folder_ + "/tmp";
+    fs::create_directory(scratch);
     for (int signal_number : {SIGKILL, SIGINT}) {
         pid_t killed = 0;
-        JuryRun run = run_program(jury, {"run", "sqroot", folder_ + "/reference", contestant_folder("held")}, folder_, {},
+        JuryRun run = run_program(jury, {"run", "sqroot", folder_ + "/reference", contestant_folder("held")}, folder_,
+                                  {"TMPDIR=" + scratch},
                                   [&](pid_t jury_process) {
                                       killed = jury_process;
                                       for (int wait = 0; wait < 6000 && processes_named(name) < 1; ++wait) {
