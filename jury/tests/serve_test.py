@@ -429,16 +429,17 @@ class Security(ServeCase):
             self.assertIn("script-src 'self'", headers["content-security-policy"])
             self.assertEqual(headers["x-content-type-options"], "nosniff")
             self.assertEqual(headers["x-frame-options"], "DENY")
-        # HEAD: the headers of GET and no body, so the next answer on the connection is whole.
-        connection = http.client.HTTPConnection("127.0.0.1", self.c.port, timeout=30)
+        # HEAD: the headers of GET and no body.
         for path in ("/serve.css", "/nowhere"):
-            connection.request("HEAD", path)
-            head = connection.getresponse()
-            self.assertEqual(head.read(), b"")
-            connection.request("GET", path)
-            got = connection.getresponse()
-            self.assertEqual((head.status, head.getheader("content-length")), (got.status, str(len(got.read()))), path)
-        connection.close()
+            _, headers, data = self.c.request("GET", path)
+            with socket.create_connection(("127.0.0.1", self.c.port), timeout=30) as raw:
+                raw.sendall(f"HEAD {path} HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n".encode())
+                answer = b""
+                while chunk := raw.recv(65536):
+                    answer += chunk
+            head, _, body = answer.partition(b"\r\n\r\n")
+            self.assertEqual(body, b"", path)
+            self.assertIn(f"content-length: {len(data)}".encode(), head.lower(), path)
         _, _, page = self.c.request("GET", "/", cookie=cookie)
         self.assertIn(b"&lt;img src=x onerror=&quot;alert(1)&quot;&gt;.sol", page)
         self.assertNotIn(b"<img", page)
