@@ -101,7 +101,7 @@ std::string login_page(const std::string& title, const std::optional<Notice>& no
 std::string contestant_page(const ContestantView& view) {
     std::string page = page_head(view.title) + heading(view.title, "Учасник: <b>" + shown(view.contestant) + "</b>",
                                                        view.csrf_token);
-    page += "<div id=\"notice-area\">" + notice_block(view.notice) + "</div>\n" + clock_block(view.clock);
+    page += "<div id=\"notice-area\"></div>\n" + clock_block(view.clock);  // the script's receipt or refusal
     page += "<noscript><p class=\"notice refusal\">Щоб надсилати файли, увімкніть у браузері JavaScript.</p></noscript>\n";
     // The page's script sends the chosen file itself to /upload/<task>.
     for (const PageTask& task : view.tasks) {
@@ -127,7 +127,7 @@ std::string contestant_page(const ContestantView& view) {
 std::string jury_page(const JuryView& view) {
     std::string page = page_head(view.title, " data-refresh=\"20\"") +
                        heading(view.title, "Журі: <b>" + shown(view.jury_name) + "</b>", view.csrf_token);
-    page += notice_block(view.notice) + clock_block(view.clock);
+    page += clock_block(view.clock);
     page += "<form method=\"post\" action=\"/jury/standings\"><input type=\"hidden\" name=\"csrf\" value=\"" +
             shown(view.csrf_token) +
             "\"><button type=\"submit\" id=\"standings\">Таблиця місць зараз (jury contest над room/)</button></form>\n";

@@ -37,7 +37,6 @@ struct ContestantView {
     ContestClock clock;
     std::vector<PageTask> tasks;
     std::vector<Submission> submissions;
-    std::optional<Notice> notice;
 };
 
 struct JuryView {
@@ -47,7 +46,6 @@ struct JuryView {
     ContestClock clock;
     std::vector<std::string> contestants;  // every contestant, by name
     std::vector<Submission> submissions;
-    std::optional<Notice> notice;
 };
 
 std::string login_page(const std::string& title, const std::optional<Notice>& notice);

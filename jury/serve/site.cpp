@@ -331,19 +331,18 @@ struct Site::State {
 
     // ---- Pages ----------------------------------------------------------
 
-    HttpReply home(const Caller& caller, std::optional<Notice> notice = std::nullopt, int status = 200) {
-        if (!caller.account) return page_reply(status, login_page(settings.contest.title, notice));
+    HttpReply home(const Caller& caller) {
+        if (!caller.account) return page_reply(200, login_page(settings.contest.title, std::nullopt));
         const std::string csrf = caller.session ? caller.session->csrf_token : "";
         if (caller.account->jury) {
-            JuryView view{settings.contest.title, caller.account->name, csrf, clock(), {}, store.submissions(std::nullopt),
-                          std::move(notice)};
+            JuryView view{settings.contest.title, caller.account->name, csrf, clock(), {}, store.submissions(std::nullopt)};
             for (const Account& account : store.accounts()) {
                 if (!account.jury) view.contestants.push_back(account.name);
             }
-            return page_reply(status, jury_page(view));
+            return page_reply(200, jury_page(view));
         }
         ContestantView view{settings.contest.title, caller.account->name, csrf, clock(), {},
-                            store.submissions(caller.account->id), std::move(notice)};
+                            store.submissions(caller.account->id)};
         for (Task task : settings.tasks) {
             const std::string name(task_files(task).name);
             const std::string program = "програма " + name + ".cpp, .c, .pas або .py до " +
@@ -355,7 +354,7 @@ struct Site::State {
                 case Submissions::either: view.tasks.push_back({name, answer + " або " + program}); break;
             }
         }
-        return page_reply(status, contestant_page(view));
+        return page_reply(200, contestant_page(view));
     }
 
     HttpReply login(const HttpAsk& ask) {
