@@ -101,18 +101,16 @@ std::string login_page(const std::string& title, const std::optional<Notice>& no
 std::string contestant_page(const ContestantView& view) {
     std::string page = page_head(view.title) + heading(view.title, "Учасник: <b>" + shown(view.contestant) + "</b>",
                                                        view.csrf_token);
-    page += notice_block(view.notice) + clock_block(view.clock);
-    page += view.programs ? "<p>Надсилайте програму (.cpp, .c, .pas, .py), до 64 КіБ.</p>\n"
-                          : "<p>Надсилайте файл відповіді задачі.</p>\n";
+    page += "<div id=\"notice-area\"></div>\n" + clock_block(view.clock);  // the script's receipt or refusal
+    page += "<noscript><p class=\"notice refusal\">Щоб надсилати файли, увімкніть у браузері JavaScript.</p></noscript>\n";
+    // The page's script sends the chosen file itself to /upload/<task>.
     for (const PageTask& task : view.tasks) {
-        page += "<section class=\"task\"><h3>" + shown(task.name) + " — " + shown(task.file_name) + "</h3>"
-                "<form method=\"post\" action=\"/upload\" enctype=\"multipart/form-data\">"
-                "<input type=\"hidden\" name=\"csrf\" value=\"" + shown(view.csrf_token) + "\">"
-                "<input type=\"hidden\" name=\"task\" value=\"" + shown(task.name) + "\">"
-                "<input type=\"file\" name=\"file\" id=\"file-" + shown(task.name) + "\" required> "
+        page += "<section class=\"task\"><h3>" + shown(task.name) + " — " + shown(task.taken) + "</h3>"
+                "<form class=\"upload\" data-task=\"" + shown(task.name) + "\" data-csrf=\"" + shown(view.csrf_token) + "\">"
+                "<input type=\"file\" id=\"file-" + shown(task.name) + "\" required> "
                 "<button type=\"submit\" id=\"send-" + shown(task.name) + "\">Надіслати</button></form></section>\n";
     }
-    page += "<h2>Мої посилки</h2>\n";
+    page += "<div id=\"mine\"><h2>Мої посилки</h2>\n";
     if (view.submissions.empty()) {
         page += "<p>Ще жодної.</p>\n";
     } else {
@@ -122,13 +120,14 @@ std::string contestant_page(const ContestantView& view) {
         }
         page += "</table>\n<p>У журі перевіряється остання посилка кожної задачі.</p>\n";
     }
+    page += "</div>\n";
     return page + page_foot;
 }
 
 std::string jury_page(const JuryView& view) {
     std::string page = page_head(view.title, " data-refresh=\"20\"") +
                        heading(view.title, "Журі: <b>" + shown(view.jury_name) + "</b>", view.csrf_token);
-    page += notice_block(view.notice) + clock_block(view.clock);
+    page += clock_block(view.clock);
     page += "<form method=\"post\" action=\"/jury/standings\"><input type=\"hidden\" name=\"csrf\" value=\"" +
             shown(view.csrf_token) +
             "\"><button type=\"submit\" id=\"standings\">Таблиця місць зараз (jury contest над room/)</button></form>\n";

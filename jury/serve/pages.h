@@ -1,7 +1,8 @@
-// The server's pages in Ukrainian: plain HTML forms that work in any
-// browser, their style and script served as files of their own (so the
-// Content-Security-Policy forbids inline script), every outside text put in
-// through the standings page's escaping.
+// The server's pages in Ukrainian: plain HTML forms (an upload is sent by
+// the page's script, the file itself as the request's body), their style and
+// script served as files of their own (so the Content-Security-Policy
+// forbids inline script), every outside text put in through the standings
+// page's escaping.
 #pragma once
 
 #include <cstdint>
@@ -26,7 +27,7 @@ struct Notice {
 
 struct PageTask {
     std::string name;       // sqroot
-    std::string file_name;  // SQROOT.SOL, or "sqroot.cpp, .c, .pas, .py" for programs
+    std::string taken;      // what the task takes: "файл відповіді SQROOT.SOL", a program, or either
 };
 
 struct ContestantView {
@@ -34,10 +35,8 @@ struct ContestantView {
     std::string contestant;
     std::string csrf_token;
     ContestClock clock;
-    bool programs = false;
     std::vector<PageTask> tasks;
     std::vector<Submission> submissions;
-    std::optional<Notice> notice;
 };
 
 struct JuryView {
@@ -47,7 +46,6 @@ struct JuryView {
     ContestClock clock;
     std::vector<std::string> contestants;  // every contestant, by name
     std::vector<Submission> submissions;
-    std::optional<Notice> notice;
 };
 
 std::string login_page(const std::string& title, const std::optional<Notice>& notice);

@@ -156,16 +156,19 @@ private:
             made.headers.emplace_back("Content-Type", "text/plain; charset=utf-8");
             made.body = "Сервер не зміг відповісти (бракує пам'яті чи ресурсів).\n";
         }
-        send(made, request.keep_alive() && !server_.stopping);
+        send(made, request.keep_alive() && !server_.stopping, request.method() == http::verb::head);
     }
 
-    void send(const HttpReply& made, bool keep_alive) {
+    // A HEAD request's answer has the headers of its GET, Content-Length
+    // included, and no body.
+    void send(const HttpReply& made, bool keep_alive, bool head = false) {
         auto response = std::make_shared<http::response<http::string_body>>(static_cast<http::status>(made.status), 11);
         response->set(http::field::server, "jury");
         for (const auto& [name, value] : made.headers) response->insert(name, value);
         response->body() = made.body;
         response->keep_alive(keep_alive);
         response->prepare_payload();
+        if (head) response->body().clear();
         beast::get_lowest_layer(stream_).expires_after(answer_deadline);
         http::async_write(stream_, *response,
                           [self = this->shared_from_this(), response, keep_alive](beast::error_code error, size_t) {

@@ -80,6 +80,14 @@ std::string header(const HttpAsk& ask, const std::string& name) {
     return found == ask.headers.end() ? std::string() : found->second;
 }
 
+// The body's media type in lower case, without its parameters.
+std::string media_type(const HttpAsk& ask) {
+    std::string type = lower(header(ask, "content-type"));
+    type = type.substr(0, type.find(';'));
+    while (!type.empty() && type.back() == ' ') type.pop_back();
+    return type;
+}
+
 std::string cookie(const HttpAsk& ask, const std::string& name) {
     const std::string all = header(ask, "cookie");
     size_t at = 0;
@@ -102,10 +110,11 @@ int hex_value(char c) {
     return -1;
 }
 
-std::string url_decoded(std::string_view text) {
+// Percent-decoding; in a form's fields (plus_is_space) '+' is a space too.
+std::string url_decoded(std::string_view text, bool plus_is_space = false) {
     std::string out;
     for (size_t k = 0; k < text.size(); ++k) {
-        if (text[k] == '+') out += ' ';
+        if (text[k] == '+' && plus_is_space) out += ' ';
         else if (text[k] == '%' && k + 2 < text.size() && hex_value(text[k + 1]) >= 0 && hex_value(text[k + 2]) >= 0) {
             out += static_cast<char>(hex_value(text[k + 1]) * 16 + hex_value(text[k + 2]));
             k += 2;
@@ -123,76 +132,12 @@ std::map<std::string, std::string> form_fields(std::string_view body) {
         const std::string_view pair = body.substr(at, end - at);
         const size_t equals = pair.find('=');
         if (!pair.empty()) {
-            fields.emplace(url_decoded(pair.substr(0, equals)),
-                           equals == std::string_view::npos ? "" : url_decoded(pair.substr(equals + 1)));
+            fields.emplace(url_decoded(pair.substr(0, equals), true),
+                           equals == std::string_view::npos ? "" : url_decoded(pair.substr(equals + 1), true));
         }
         at = end + 1;
     }
     return fields;
-}
-
-// A field of a multipart/form-data body: its value and, for a file, its name.
-struct FormPart {
-    std::string value;
-    std::optional<std::string> file_name;
-};
-
-// A parameter of a header's value: name="value" or name=value.
-std::optional<std::string> parameter(std::string_view value, const std::string& name) {
-    size_t at = 0;
-    while ((at = value.find(';', at)) != std::string_view::npos) {
-        ++at;
-        while (at < value.size() && value[at] == ' ') ++at;
-        if (lower(std::string(value.substr(at, name.size() + 1))) != name + "=") continue;
-        at += name.size() + 1;
-        if (at < value.size() && value[at] == '"') {
-            const size_t end = value.find('"', at + 1);
-            if (end == std::string_view::npos) return std::nullopt;
-            return std::string(value.substr(at + 1, end - at - 1));
-        }
-        const size_t end = value.find(';', at);
-        return std::string(value.substr(at, end == std::string_view::npos ? std::string_view::npos : end - at));
-    }
-    return std::nullopt;
-}
-
-// The parts of a multipart/form-data body (RFC 7578) by name; none when it
-// is not one. Only what the upload form sends is taken: each part's
-// Content-Disposition, its name and file name.
-std::optional<std::map<std::string, FormPart>> multipart_fields(const HttpAsk& ask) {
-    const std::string type = header(ask, "content-type");
-    if (lower(type).rfind("multipart/form-data", 0) != 0) return std::nullopt;
-    const std::optional<std::string> boundary = parameter(type, "boundary");
-    if (!boundary || boundary->empty() || boundary->size() > 200) return std::nullopt;
-    const std::string delimiter = "--" + *boundary;
-    const std::string_view body = ask.body;
-    std::map<std::string, FormPart> parts;
-    size_t at = body.find(delimiter);
-    if (at == std::string_view::npos) return std::nullopt;
-    for (;;) {
-        at += delimiter.size();
-        if (body.substr(at, 2) == "--") return parts;
-        if (body.substr(at, 2) != "\r\n") return std::nullopt;
-        at += 2;
-        const size_t headers_end = body.find("\r\n\r\n", at);
-        if (headers_end == std::string_view::npos) return std::nullopt;
-        std::optional<std::string> name, file_name;
-        for (size_t line = at; line < headers_end;) {
-            size_t line_end = body.find("\r\n", line);
-            if (line_end == std::string_view::npos || line_end > headers_end) line_end = headers_end;
-            const std::string text(body.substr(line, line_end - line));
-            if (lower(text).rfind("content-disposition:", 0) == 0) {
-                name = parameter(text, "name");
-                file_name = parameter(text, "filename");
-            }
-            line = line_end + 2;
-        }
-        const size_t content = headers_end + 4;
-        const size_t next = body.find("\r\n" + delimiter, content);
-        if (next == std::string_view::npos || !name) return std::nullopt;
-        parts[*name] = FormPart{std::string(body.substr(content, next - content)), file_name};
-        at = next + 2;
-    }
 }
 
 // name and password of HTTP basic authentication.
@@ -267,6 +212,8 @@ HttpReply reply(int status, std::string content_type, std::string body) {
     return made;
 }
 
+HttpReply text_reply(int status, std::string text) { return reply(status, "text/plain; charset=utf-8", std::move(text)); }
+
 HttpReply page_reply(int status, std::string body) { return reply(status, "text/html; charset=utf-8", std::move(body)); }
 
 HttpReply json_reply(int status, const json& value) {
@@ -301,7 +248,7 @@ std::string_view between(std::string_view text, std::string_view open, std::stri
 }
 
 const char* const page_policy =
-    "default-src 'none'; style-src 'self'; script-src 'self'; img-src 'self'; form-action 'self'; "
+    "default-src 'none'; style-src 'self'; script-src 'self'; connect-src 'self'; img-src 'self'; form-action 'self'; "
     "frame-ancestors 'none'; base-uri 'none'";
 
 }  // namespace
@@ -384,30 +331,30 @@ struct Site::State {
 
     // ---- Pages ----------------------------------------------------------
 
-    HttpReply home(const Caller& caller, std::optional<Notice> notice = std::nullopt, int status = 200) {
-        if (!caller.account) return page_reply(status, login_page(settings.contest.title, notice));
+    HttpReply home(const Caller& caller) {
+        if (!caller.account) return page_reply(200, login_page(settings.contest.title, std::nullopt));
         const std::string csrf = caller.session ? caller.session->csrf_token : "";
         if (caller.account->jury) {
-            JuryView view{settings.contest.title, caller.account->name, csrf, clock(), {}, store.submissions(std::nullopt),
-                          std::move(notice)};
+            JuryView view{settings.contest.title, caller.account->name, csrf, clock(), {}, store.submissions(std::nullopt)};
             for (const Account& account : store.accounts()) {
                 if (!account.jury) view.contestants.push_back(account.name);
             }
-            return page_reply(status, jury_page(view));
+            return page_reply(200, jury_page(view));
         }
-        ContestantView view{settings.contest.title, caller.account->name, csrf, clock(), any_programs(), {},
-                            store.submissions(caller.account->id), std::move(notice)};
+        ContestantView view{settings.contest.title, caller.account->name, csrf, clock(), {},
+                            store.submissions(caller.account->id)};
         for (Task task : settings.tasks) {
             const std::string name(task_files(task).name);
-            const std::string program = name + ".cpp, .c, .pas, .py";
-            const std::string answer(task_files(task).answer_file);
+            const std::string program = "програма " + name + ".cpp, .c, .pas або .py до " +
+                                        std::to_string(largest_program_size / 1024) + " КіБ";
+            const std::string answer = "файл відповіді " + std::string(task_files(task).answer_file);
             switch (settings.contest.submissions_of(task)) {
                 case Submissions::programs: view.tasks.push_back({name, program}); break;
                 case Submissions::answers: view.tasks.push_back({name, answer}); break;
                 case Submissions::either: view.tasks.push_back({name, answer + " або " + program}); break;
             }
         }
-        return page_reply(status, contestant_page(view));
+        return page_reply(200, contestant_page(view));
     }
 
     HttpReply login(const HttpAsk& ask) {
@@ -510,18 +457,19 @@ struct Site::State {
         return *kept.submission;
     }
 
-    HttpReply upload(const HttpAsk& ask, const Caller& caller) {
-        const std::optional<std::map<std::string, FormPart>> parts = multipart_fields(ask);
-        if (!parts || !parts->count("task") || !parts->count("file")) {
-            return home(caller, Notice{true, "Форму надіслано не повністю; файл не збережено."}, 400);
+    // The page's upload: the file itself is the body and its name, percent-
+    // encoded, is in X-File-Name; answered in plain text with the receipt or
+    // the refusal, which the page's script shows.
+    HttpReply upload(const HttpAsk& ask, const Caller& caller, const std::string& task_name) {
+        if (media_type(ask) != "application/octet-stream") {
+            return text_reply(415, "Файл надсилають як application/octet-stream; файл не збережено.");
         }
-        const FormPart& file = parts->at("file");
-        const std::string name = file.file_name.value_or("");
-        auto taken = take(*caller.account, parts->at("task").value, language_of_file(name), name, file.value);
+        const std::string name = url_decoded(header(ask, "x-file-name"));
+        auto taken = take(*caller.account, task_name, language_of_file(name), name, ask.body);
         if (auto* refused = std::get_if<std::pair<int, std::string>>(&taken)) {
-            return home(caller, Notice{true, refused->second}, refused->first);
+            return text_reply(refused->first, refused->second);
         }
-        return home(caller, Notice{false, receipt_text(std::get<Submission>(taken))});
+        return text_reply(200, receipt_text(std::get<Submission>(taken)));
     }
 
     HttpReply download(const Submission& s) {
@@ -741,7 +689,7 @@ void Site::stop() { state_->running.end_all(); }
 
 std::uintmax_t Site::body_limit() const {
     const std::uintmax_t file = std::max(largest_program_size, state_->settings.max_answer_size);
-    return file / 3 * 4 + 64 * 1024;  // base64 in JSON, or a form's parts, around the file
+    return file / 3 * 4 + 64 * 1024;  // the base64 of a zip in JSON around the file
 }
 
 namespace {
@@ -783,31 +731,34 @@ HttpReply Site::answer(const HttpAsk& ask) {
             made = std::move(*refused);
             return;
         }
+        // The page's upload answers its script in plain text, every refusal
+        // included; the other pages answer with a page.
+        const bool upload = path.size() == 2 && path[0] == "upload";
+        const auto refused_page = [&](int status, const std::string& text) {
+            return upload ? text_reply(status, text + " Файл не збережено.")
+                          : page_reply(status, message_page(s.settings.contest.title, text));
+        };
         // A page's request that changes anything carries its session's CSRF
         // token (a form field, or X-CSRF-Token for a script), and, when the
         // browser names it, comes from this very site.
         const bool logging_in = path.size() == 1 && path[0] == "login";
         if (changes && caller.session && !logging_in) {
             std::string token = header(ask, "x-csrf-token");
-            if (token.empty()) {
-                if (std::optional<std::map<std::string, FormPart>> parts = multipart_fields(ask)) {
-                    if (parts->count("csrf")) token = parts->at("csrf").value;
-                } else {
-                    const auto fields = form_fields(ask.body);
-                    if (fields.count("csrf")) token = fields.at("csrf");
-                }
+            const std::string type = media_type(ask);
+            if (token.empty() && (type.empty() || type == "application/x-www-form-urlencoded")) {
+                const auto fields = form_fields(ask.body);
+                if (fields.count("csrf")) token = fields.at("csrf");
             }
             if (!same_secret(token, caller.session->csrf_token)) {
                 made = api ? api_error(403, "немає правильного токена CSRF")
-                           : page_reply(403, message_page(s.settings.contest.title,
-                                                          "Запит відхилено: сторінка застаріла. Оновіть її й спробуйте знову."));
+                           : refused_page(403, "Запит відхилено: сторінка застаріла. Оновіть її й спробуйте знову.");
                 return;
             }
         }
         const std::string origin = header(ask, "origin");
         if (changes && !origin.empty() && origin != "null" &&
             origin.substr(origin.find("://") == std::string::npos ? 0 : origin.find("://") + 3) != header(ask, "host")) {
-            made = page_reply(403, message_page(s.settings.contest.title, "Запит з іншого сайту відхилено."));
+            made = refused_page(403, "Запит з іншого сайту відхилено.");
             return;
         }
 
@@ -829,17 +780,17 @@ HttpReply Site::answer(const HttpAsk& ask) {
             return;
         }
         if (!caller.account) {
-            made = see_other("/");
+            made = upload ? refused_page(401, "Ви не ввійшли або сесія закінчилася: оновіть сторінку й увійдіть.")
+                          : see_other("/");
             return;
         }
         if (path.size() == 1 && path[0] == "logout" && changes) {
             made = s.logout(caller);
             return;
         }
-        if (path.size() == 1 && path[0] == "upload" && changes) {
-            made = caller.account->jury
-                       ? page_reply(403, message_page(s.settings.contest.title, "Посилки надсилають учасники."))
-                       : s.upload(ask, caller);
+        if (upload && changes) {
+            made = caller.account->jury ? refused_page(403, "Посилки надсилають учасники.")
+                                        : s.upload(ask, caller, path[1]);
             return;
         }
         if (!path.empty() && path[0] == "jury") {

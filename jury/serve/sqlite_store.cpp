@@ -147,9 +147,23 @@ std::string keeping_failure(int error) {
 // The store's own temporary names: hidden, with ".tmp-" and the number.
 bool is_temporary(const std::string& name) { return name.starts_with('.') && name.find(".tmp-") != std::string::npos; }
 
-// The other names a program of the task may have in the room folder: a
-// contestant who changes language leaves one program, not two.
-const char* const program_extensions[] = {".cpp", ".c", ".pas", ".py"};
+// The room holds one file per task, the latest submission's: a program in
+// another language, or an answer file where a program was (or the reverse),
+// would leave jury contest two to choose from. These are the names a task's
+// file may have there.
+std::vector<std::string> room_names_of_task(const std::string& task_name) {
+    std::vector<std::string> names;
+    for (const char* extension : {".cpp", ".c", ".pas", ".py"}) names.push_back(task_name + extension);
+    if (const std::optional<Task> task = task_named(task_name)) names.emplace_back(task_files(*task).answer_file);
+    return names;
+}
+
+// The task's other files in room/<contestant>/, once the latest is in place.
+void remove_others_in_room(const fs::path& folder, const Submission& s) {
+    for (const std::string& other : room_names_of_task(s.task)) {
+        if (other != s.room_name) ::unlink((folder / other).c_str());
+    }
+}
 
 class SqliteStore final : public Store {
 public:
@@ -329,6 +343,7 @@ public:
             const std::optional<std::string> in_room =
                 reference_bytes(contest_ / "room" / s.contestant / s.room_name, failure);
             if (in_room && sha256_hex(*in_room) == s.sha256) {
+                remove_others_in_room(contest_ / "room" / s.contestant, s);  // a crash may have come between
                 placed_[key] = s.number;
                 continue;
             }
@@ -428,12 +443,7 @@ private:
             error = errno;
             ::unlink(temporary.c_str());
         }
-        if (error == 0 && !s.language.empty()) {
-            for (const char* extension : program_extensions) {
-                const std::string other = s.task + extension;
-                if (other != s.room_name) ::unlink((folder / other).c_str());
-            }
-        }
+        if (error == 0) remove_others_in_room(folder, s);
         if (error != 0) {
             std::fprintf(stderr, "jury serve: посилку %lld не покладено в %s: %s\n", static_cast<long long>(s.number),
                          shown_path(folder).c_str(), system_reason(error).c_str());

@@ -7,7 +7,9 @@
 // its bytes under submissions/<contestant>/<task>/<number> through a
 // temporary name, fsynced, renamed, the folder fsynced, then its row
 // committed. Then the latest of each contestant and task is put into
-// room/<contestant>/ by an atomic rename. recover() finishes what a crash
+// room/<contestant>/ by an atomic rename, and the task's other files there
+// (a program in another language, the answer file beside a program, or the
+// reverse) removed: the room holds what is judged. recover() finishes what a crash
 // left: temporary files go, a room copy missing or older is redone.
 #pragma once
 

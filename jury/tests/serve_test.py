@@ -44,17 +44,6 @@ def zipped(name, data):
     return base64.b64encode(buffer.getvalue()).decode()
 
 
-def multipart(fields, file_field, file_name, data):
-    boundary = "----jurytest" + os.urandom(8).hex()
-    parts = []
-    for name, value in fields.items():
-        parts.append(f'--{boundary}\r\nContent-Disposition: form-data; name="{name}"\r\n\r\n{value}\r\n'.encode())
-    parts.append(f'--{boundary}\r\nContent-Disposition: form-data; name="{file_field}"; filename="{file_name}"\r\n'
-                 f'Content-Type: application/octet-stream\r\n\r\n'.encode() + data + b"\r\n")
-    parts.append(f"--{boundary}--\r\n".encode())
-    return b"".join(parts), f"multipart/form-data; boundary={boundary}"
-
-
 class Contest:
     """A scratch copy of the example contest with its accounts."""
 
@@ -162,11 +151,11 @@ class Contest:
         return cookie, csrf.group(1).decode() if csrf else None
 
     def upload_page(self, cookie, csrf, task, name, data):
-        fields = {"task": task}
+        """The page's upload as its script sends it: the file as the body."""
+        headers = {"Content-Type": "application/octet-stream", "X-File-Name": urllib.parse.quote(name)}
         if csrf is not None:
-            fields["csrf"] = csrf
-        body, content_type = multipart(fields, "file", name, data)
-        return self.request("POST", "/upload", body, {"Content-Type": content_type}, cookie=cookie)
+            headers["X-CSRF-Token"] = csrf
+        return self.request("POST", "/upload/" + urllib.parse.quote(task), data, headers, cookie=cookie)
 
 
 class ServeCase(unittest.TestCase):
@@ -271,14 +260,14 @@ class Uploads(ServeCase):
     def test_page_upload_gives_a_receipt(self):
         cookie, csrf = self.c.login("bohdan")
         data = b"0\r\n"
-        status, _, page = self.c.upload_page(cookie, csrf, "abc", "my answer.txt", data)
+        status, headers, receipt = self.c.upload_page(cookie, csrf, "abc", "моя відповідь+1.txt", data)
         self.assertEqual(status, 200)
-        text = page.decode()
-        receipt = re.search(r'id="receipt"[^>]*>([^<]*)', text).group(1)
+        self.assertTrue(headers["content-type"].startswith("text/plain"))
+        receipt = receipt.decode()
         self.assertIn(hashlib.sha256(data).hexdigest()[:12], receipt)
         self.assertIn("№ 1", receipt)
         self.assertIn("3 байтів", receipt)
-        self.assertIn("my answer.txt", text)
+        self.assertIn("моя відповідь+1.txt", self.c.request("GET", "/", cookie=cookie)[2].decode())
         self.assertEqual((self.c.contest / "room" / "bohdan" / "ABC.SOL").read_bytes(), data)
 
     def test_refusals_store_nothing(self):
@@ -288,9 +277,14 @@ class Uploads(ServeCase):
             got, _, made = self.c.submit("anna", task, data)
             self.assertEqual(got, status, (task, made))
             self.assertTrue(made["message"])
-            got, _, page = self.c.upload_page(cookie, csrf, task, "f", data)
+            got, _, said = self.c.upload_page(cookie, csrf, task, "f", data)
             self.assertEqual(got, status, task)
-            self.assertIn('id="refusal"', page.decode())
+            self.assertIn("не збережено", said.decode())
+        # A form's multipart body is not a file: the page's script sends the file itself.
+        got, _, _ = self.c.request("POST", "/upload/sqroot", b"--x\r\n\r\n1\r\n--x--\r\n",
+                                   {"Content-Type": "multipart/form-data; boundary=x", "X-CSRF-Token": csrf},
+                                   cookie=cookie)
+        self.assertEqual(got, 415)
         # A body far over the limit is refused before it is read.
         got, _, _ = self.c.submit("anna", "sqroot", os.urandom(200000))
         self.assertEqual(got, 413)
@@ -342,6 +336,65 @@ class Programs(ServeCase):
         self.assertTrue((self.c.contest / "room" / "anna" / "details.pas").exists())
 
 
+class SubmissionsPerTask(ServeCase):
+    """contest.toml's submissions per task: a program, an answer file, or either."""
+
+    def test_programs_answers_and_either(self):
+        toml = self.c.contest / "contest.toml"
+        original = toml.read_text()
+        big = b"1\r\n" * 25000  # over a program's 64 KiB, under this --max-size
+        program = b"int main(){}\n"
+        # (contestant, through, task, file name, language_id, bytes, status, kept as, the contestant's room after)
+        contests = {
+            'submissions = "programs"\n[abc]\nsubmissions = "answers"\n': [
+                ("anna", "api", "sqroot", "a.cpp", "cpp", program, 201, "sqroot.cpp", ["sqroot.cpp"]),
+                ("anna", "api", "sqroot", "SQROOT.SOL", None, b"1\r\n", 400, None, ["sqroot.cpp"]),
+                ("anna", "api", "sqroot", "a.cpp", "cpp", big, 413, None, ["sqroot.cpp"]),
+                ("anna", "page", "sqroot", "notes.txt", None, b"1\r\n", 400, None, ["sqroot.cpp"]),
+                ("anna", "api", "abc", "ABC.SOL", "cpp", b"0\r\n", 400, None, ["sqroot.cpp"]),
+                ("anna", "api", "abc", "mine.txt", None, big, 201, "ABC.SOL", ["ABC.SOL", "sqroot.cpp"]),
+                # In a task that takes answer files, a program's name is only a name.
+                ("anna", "page", "abc", "abc.cpp", None, b"0\r\n", 200, "ABC.SOL", ["ABC.SOL", "sqroot.cpp"]),
+            ],
+            'submissions = "either"\n': [
+                ("bohdan", "api", "sqroot", "mine.txt", None, big, 201, "SQROOT.SOL", ["SQROOT.SOL"]),
+                ("bohdan", "api", "sqroot", "a.py", "python", b"print(1)\n", 201, "sqroot.py", ["sqroot.py"]),
+                ("bohdan", "api", "sqroot", "a.py", "python", big, 413, None, ["sqroot.py"]),
+                ("bohdan", "api", "sqroot", "a.py", "cobol", b"print(1)\n", 404, None, ["sqroot.py"]),
+                ("bohdan", "page", "sqroot", "SQROOT.SOL", None, b"2\r\n", 200, "SQROOT.SOL", ["SQROOT.SOL"]),
+                ("bohdan", "page", "sqroot", "Main.C", None, program, 200, "sqroot.c", ["sqroot.c"]),
+                ("bohdan", "page", "sqroot", "Main.C", None, big, 413, None, ["sqroot.c"]),
+                ("bohdan", "api", "abc", "ABC.SOL", None, b"0\r\n", 201, "ABC.SOL", ["ABC.SOL", "sqroot.c"]),
+            ],
+        }
+        for extra, cases in contests.items():
+            toml.write_text(original + extra)
+            self.c.start("--max-size", "100000")
+            sessions = {}
+            for who, through, task, name, language, data, status, kept, room in cases:
+                case = (extra, through, task, name, language, len(data))
+                if through == "api":
+                    got, _, made = self.c.submit(who, task, data, name=name, language=language)
+                    if status == 201:
+                        self.assertEqual(made["language_id"], language, case)
+                else:
+                    if who not in sessions:
+                        sessions[who] = self.c.login(who)
+                    got, _, made = self.c.upload_page(*sessions[who], task, name, data)
+                self.assertEqual(got, status, (case, made))
+                folder = self.c.contest / "room" / who
+                if kept:
+                    self.assertEqual((folder / kept).read_bytes(), data, case)
+                self.assertEqual(sorted(p.name for p in folder.iterdir()), room, case)
+            page = self.c.request("GET", "/", cookie=sessions[who][0])[2].decode()
+            if "either" in extra:
+                self.assertIn("файл відповіді SQROOT.SOL або програма sqroot.cpp", page)
+            else:
+                self.assertIn("sqroot — програма sqroot.cpp", page)
+                self.assertIn("abc — файл відповіді ABC.SOL", page)
+            self.assertEqual(self.c.stop(), 0)
+
+
 class Security(ServeCase):
     def setUp(self):
         super().setUp()
@@ -376,6 +429,17 @@ class Security(ServeCase):
             self.assertIn("script-src 'self'", headers["content-security-policy"])
             self.assertEqual(headers["x-content-type-options"], "nosniff")
             self.assertEqual(headers["x-frame-options"], "DENY")
+        # HEAD: the headers of GET and no body.
+        for path in ("/serve.css", "/nowhere"):
+            _, headers, data = self.c.request("GET", path)
+            with socket.create_connection(("127.0.0.1", self.c.port), timeout=30) as raw:
+                raw.sendall(f"HEAD {path} HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n".encode())
+                answer = b""
+                while chunk := raw.recv(65536):
+                    answer += chunk
+            head, _, body = answer.partition(b"\r\n\r\n")
+            self.assertEqual(body, b"", path)
+            self.assertIn(f"content-length: {len(data)}".encode(), head.lower(), path)
         _, _, page = self.c.request("GET", "/", cookie=cookie)
         self.assertIn(b"&lt;img src=x onerror=&quot;alert(1)&quot;&gt;.sol", page)
         self.assertNotIn(b"<img", page)
@@ -631,6 +695,15 @@ class Browser(ServeCase):
         self.assertIn(hashlib.sha256(b"1 2\r\n").hexdigest()[:12], receipt)
         self.assertIn("№ 1", receipt)
         self.assertEqual((self.c.contest / "room" / "anna" / "SQROOT.SOL").read_bytes(), b"1 2\r\n")
+        # The page's own list takes the new submission without a reload.
+        wait.until(expected_conditions.text_to_be_present_in_element((By.ID, "submissions"),
+                                                                     hashlib.sha256(b"1 2\r\n").hexdigest()[:12]))
+        empty = self.c.folder / "empty.sol"
+        empty.write_bytes(b"")
+        driver.find_element(By.ID, "file-abc").send_keys(str(empty))
+        driver.find_element(By.ID, "send-abc").click()
+        refusal = wait.until(expected_conditions.presence_of_element_located((By.ID, "refusal"))).text
+        self.assertIn("порожній", refusal)
         driver.find_element(By.ID, "logout").click()
         wait.until(expected_conditions.presence_of_element_located((By.ID, "login")))
 
