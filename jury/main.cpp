@@ -404,6 +404,38 @@ void add_checker_run_options(CLI::App* command, Options& options, const std::str
                                  "ціле число байтів від 0 до " + std::to_string(largest_max_size) + " (1 GiB)"));
 }
 
+// One limit of a run: none until the option is given.
+template <typename Value>
+CLI::Option* add_limit_option(CLI::App* command, const std::string& name, std::optional<Value>& limit,
+                              const std::string& description) {
+    return command->add_option_function<Value>(name, [&limit](const Value& value) { limit = value; }, description);
+}
+
+// --cpu-limit, --wall-limit, --memory-limit, --output-limit: jury run's
+// limits of each run, the ranges and defaults as contest.toml's too.
+void add_run_limit_options(CLI::App* command, RunLimits& limits) {
+    const std::string memory_range = "від 1 до " + std::to_string(largest_memory_mib);
+    const std::string output_range = "від 1 до " + std::to_string(largest_output_mib);
+    char cpu_default[32];
+    std::snprintf(cpu_default, sizeof cpu_default, "%g", default_cpu_seconds);
+    add_limit_option(command, "--cpu-limit", limits.cpu_seconds,
+                     "секунд процесорного часу на запуск програми (типово " + std::string(cpu_default) + ")")
+        ->type_name("СЕКУНД")
+        ->check(positive_number);
+    add_limit_option(command, "--wall-limit", limits.wall_seconds, "секунд загального часу на запуск (типово 2 × ЦП + 1)")
+        ->type_name("СЕКУНД")
+        ->check(positive_number);
+    add_limit_option(command, "--memory-limit", limits.memory_mib,
+                     "МіБ пам'яті програми, " + memory_range + " (типово " + std::to_string(default_memory_mib) + ")")
+        ->type_name("МіБ")
+        ->transform(whole_number("--memory-limit", 1, largest_memory_mib, "ціле число МіБ " + memory_range));
+    add_limit_option(command, "--output-limit", limits.output_mib,
+                     "МіБ усього, що програма може записати (у пісочниці всі файли разом), " + output_range +
+                         " (типово " + std::to_string(default_output_mib) + ")")
+        ->type_name("МіБ")
+        ->transform(whole_number("--output-limit", 1, largest_output_mib, "ціле число МіБ " + output_range));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -535,7 +567,6 @@ int main(int argc, char** argv) {
     RunOptions run_options;
     std::vector<std::string> run_contestant_folders;
     std::string run_reference_folder, run_task, run_line_ends, run_csv_file, run_json_file;
-    double wall_limit = 0;
     CLI::App* run = add_command(app, "run", "запустити програми учасників у пісочниці");
     run->add_option("ЗАДАЧА", run_task, "задача: sqroot, details або abc")
         ->required()
@@ -546,20 +577,7 @@ int main(int argc, char** argv) {
         ->required()
         ->type_name("");
     run->add_option("ТЕКА_УЧАСНИКА", run_contestant_folders, "теки учасників з програмами")->required()->type_name("");
-    run->add_option("--cpu-limit", run_options.cpu_limit_seconds, "секунд процесорного часу на запуск програми (типово 5)")
-        ->type_name("СЕКУНД")
-        ->check(positive_number);
-    CLI::Option* wall_given =
-        run->add_option("--wall-limit", wall_limit, "секунд загального часу на запуск (типово 2 × ЦП + 1)")
-            ->type_name("СЕКУНД")
-            ->check(positive_number);
-    run->add_option("--memory-limit", run_options.memory_limit_mib, "МіБ пам'яті програми, від 1 до 65536 (типово 256)")
-        ->type_name("МіБ")
-        ->transform(whole_number("--memory-limit", 1, 65536, "ціле число МіБ від 1 до 65536"));
-    run->add_option("--output-limit", run_options.output_limit_mib,
-                    "МіБ усього, що програма може записати (у пісочниці всі файли разом), від 1 до 1024 (типово 64)")
-        ->type_name("МіБ")
-        ->transform(whole_number("--output-limit", 1, 1024, "ціле число МіБ від 1 до 1024"));
+    add_run_limit_options(run, run_options.limits);
     bool run_skip_reference_check = false;
     run->add_flag("--skip-reference-check", run_skip_reference_check,
                   "не перевіряти еталон задачі перед запуском (як у jury judge)");
@@ -724,7 +742,6 @@ int main(int argc, char** argv) {
             judging.contestant_folders.assign(run_contestant_folders.begin(), run_contestant_folders.end());
             if (run_csv_given->count() != 0) judging.csv_file = run_csv_file;
             if (run_json_given->count() != 0) judging.json_file = run_json_file;
-            if (wall_given->count() != 0) run_options.wall_limit_seconds = wall_limit;
             run_options.sandboxed = !without_sandbox;
             return with_output_written(run_programs(run_options));
         }

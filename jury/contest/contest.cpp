@@ -282,14 +282,9 @@ int judge_contest(const ContestOptions& options, InterruptionWatch& watch) {
         if (folders.empty()) continue;  // "either", and nobody handed in a program
         results.programs_run = true;
         results.usage_per_process = cgroup_places().kind == CgroupKind::none;
-        const TaskRunLimits& given = settings->tasks[static_cast<size_t>(task)].limits;
-        RunLimits run_limits;
-        run_limits.cpu_seconds = given.cpu_seconds.value_or(run_limits.cpu_seconds);
-        run_limits.wall_seconds = given.wall_seconds;
-        run_limits.memory_mib = given.memory_mib.value_or(run_limits.memory_mib);
-        run_limits.output_mib = given.output_mib.value_or(run_limits.output_mib);
         if (std::optional<std::string> why = prepare_program_runs(program_runs[t], task, task_folders[t].path, folders,
-                                                                  run_limits, options.sandboxed)) {
+                                                                  settings->tasks[static_cast<size_t>(task)].limits,
+                                                                  options.sandboxed)) {
             say_error(task_name + ": " + *why);
             return exit_cannot_work;
         }

@@ -5,7 +5,6 @@
 // program compiled, run and its answer judged.
 #pragma once
 
-#include <cstdint>
 #include <filesystem>
 #include <map>
 #include <optional>
@@ -16,19 +15,12 @@
 #include "contestant_program.h"
 #include "judge_results.h"
 #include "judging.h"
+#include "run_limits.h"
 #include "sandbox.h"
 #include "tasks.h"
 
-struct RunLimits {
-    double cpu_seconds = 5;
-    std::optional<double> wall_seconds;  // none: 2 × the CPU limit + 1 s
-    std::uint64_t memory_mib = 256;
-    std::uint64_t output_mib = 64;       // what a program writes: each file, and in the sandbox all together
-};
-
 struct ProgramRuns {
-    RunLimits limits;
-    double wall_seconds = 0;
+    RunLimits limits;  // every one set
     std::string wall_limit_named = "--wall-limit";  // where the jury sets it, for the note of a run stopped by it
     Sandbox sandbox;
     CgroupPlaces cgroups;    // where each run's cgroup is made; none: limits and usage per process

@@ -413,7 +413,7 @@ private:
 
     ContestantResult memory_limit_ended() {
         return ended("memory limit", "перевищено ліміт пам'яті: " + mebibytes_text(*record_.memory_mib) + " МіБ із " +
-                                         std::to_string(runs_.limits.memory_mib) + " МіБ");
+                                         std::to_string(*runs_.limits.memory_mib) + " МіБ");
     }
 
     // The handed-in file's bytes, where the names the program opens are
@@ -449,25 +449,26 @@ private:
     bool too_big_to_load(Language language, const fs::path& program) {
         if (language == Language::python) return false;
         std::optional<std::uint64_t> image = loaded_image_bytes(program);
-        const std::uint64_t limit = runs_.limits.memory_mib * mebibyte;
+        const std::uint64_t limit = *runs_.limits.memory_mib * mebibyte;
         if (!image || *image <= limit) return false;
         ended("memory limit", "перевищено ліміт пам'яті: сама програма (код і статичні масиви) займає " +
                                   mebibytes_text(static_cast<double>(*image) / mebibyte) + " МіБ із " +
-                                  std::to_string(runs_.limits.memory_mib) + " МіБ, її не запущено");
+                                  std::to_string(*runs_.limits.memory_mib) + " МіБ, її не запущено");
         return true;
     }
 
     ContestantResult ran(Language language, const fs::path& run_folder, const std::string& name) {
-        const RunLimits& options = runs_.limits;
+        const double cpu_seconds = *runs_.limits.cpu_seconds;
+        const std::uint64_t memory_mib = *runs_.limits.memory_mib, output_mib = *runs_.limits.output_mib;
         if (too_big_to_load(language, run_folder / name)) return result_;
         ProcessLimits limits;
-        limits.cpu_seconds = options.cpu_seconds;
-        limits.address_space_bytes = options.memory_mib * mebibyte + address_space_headroom;
-        limits.file_size_bytes = options.output_mib * mebibyte;
-        limits.folder_bytes = options.output_mib * mebibyte;
+        limits.cpu_seconds = cpu_seconds;
+        limits.address_space_bytes = memory_mib * mebibyte + address_space_headroom;
+        limits.file_size_bytes = output_mib * mebibyte;
+        limits.folder_bytes = output_mib * mebibyte;
         // A stack as large as the memory, as contestants are used to: a
         // recursion that fits in memory runs.
-        limits.stack_bytes = options.memory_mib * mebibyte;
+        limits.stack_bytes = memory_mib * mebibyte;
         const std::string answer_name(judging_.files.answer_file);
         BoxContents contents;
         contents.files = {{name, language == Language::python ? 0644 : 0755}};
@@ -487,11 +488,11 @@ private:
         BoxCommand box = sandboxed_command(runs_.sandbox, run_folder, contents, limits, run_command(language, name));
         if (!box_made(box)) return result_;
         std::optional<BoxCgroup> cgroup;
-        if (!boxed(cgroup, {options.memory_mib * mebibyte + box_memory_headroom, limits.processes + box_processes,
-                            box_cpu_stop(options.cpu_seconds)})) {
+        if (!boxed(cgroup, {memory_mib * mebibyte + box_memory_headroom, limits.processes + box_processes,
+                            box_cpu_stop(cpu_seconds)})) {
             return result_;
         }
-        ReportedEnd reported = run_reported(box, run_folder, runs_.wall_seconds, judging_.watch->running(),
+        ReportedEnd reported = run_reported(box, run_folder, *runs_.limits.wall_seconds, judging_.watch->running(),
                                             answer.descriptor(), cgroup ? &*cgroup : nullptr);
         BoxUsage usage;
         if (cgroup && !box_ended(*cgroup, usage)) return result_;
@@ -504,7 +505,7 @@ private:
         record_.wall_seconds = end.wall_seconds;
         record_.standard_error = end.console_text;
         char cpu_limit[32];
-        std::snprintf(cpu_limit, sizeof cpu_limit, "%g", options.cpu_seconds);
+        std::snprintf(cpu_limit, sizeof cpu_limit, "%g", cpu_seconds);
         if (cgroup) {
             // The whole box's figures: every process it held, orphans
             // included, and limited_run's own.
@@ -515,7 +516,7 @@ private:
                 return ended("time limit", "перевищено ліміт часу: процеси програми разом використали понад " +
                                                std::string(cpu_limit) + " с процесорного часу");
             }
-            if (usage.out_of_memory || record_.memory_mib.value_or(0) > static_cast<double>(options.memory_mib)) {
+            if (usage.out_of_memory || record_.memory_mib.value_or(0) > static_cast<double>(memory_mib)) {
                 return memory_limit_ended();
             }
         }
@@ -524,7 +525,7 @@ private:
             // beyond the sandbox's own count.
             if (!cgroup) record_.cpu_seconds = end.cpu_seconds;
             return ended("time limit", "перевищено ліміт часу: програма працювала понад " +
-                                           seconds_text(runs_.wall_seconds) + " с (" + runs_.wall_limit_named + ")");
+                                           seconds_text(*runs_.limits.wall_seconds) + " с (" + runs_.wall_limit_named + ")");
         }
         if (!reported.limited.started) {
             fail("пісочниця не запустила програми " + shown_path(folder_ / record_.program) + ": " +
@@ -554,8 +555,8 @@ private:
             record_.signal = abbreviation != nullptr ? "SIG" + std::string(abbreviation) : std::to_string(signal_number);
         }
 
-        if (*record_.memory_mib > static_cast<double>(options.memory_mib)) return memory_limit_ended();
-        if (*record_.cpu_seconds > options.cpu_seconds || signal_number == SIGXCPU) {
+        if (*record_.memory_mib > static_cast<double>(memory_mib)) return memory_limit_ended();
+        if (*record_.cpu_seconds > cpu_seconds || signal_number == SIGXCPU) {
             const char* limit = cpu_limit;
             // SIGXCPU is the system's own count reaching the limit, which
             // the usage read afterwards may show a little under it.
@@ -571,10 +572,10 @@ private:
         const std::uintmax_t answer_size = answer_taken ? fs::file_size(answer.path(), size_error) : 0;
         if (runs_.sandbox.enabled && limited.written_bytes >= limits.folder_bytes) {
             return ended("output limit", "перевищено ліміт виводу: усі файли, записані програмою, разом досягли " +
-                                             std::to_string(options.output_mib) + " МіБ");
+                                             std::to_string(output_mib) + " МіБ");
         }
         if (signal_number == SIGXFSZ || (!size_error && answer_size >= limits.file_size_bytes)) {
-            return ended("output limit", "перевищено ліміт розміру файлу: " + std::to_string(options.output_mib) +
+            return ended("output limit", "перевищено ліміт розміру файлу: " + std::to_string(output_mib) +
                                              " МіБ");
         }
         if (signal_number != 0) {
@@ -626,8 +627,7 @@ private:
 std::optional<std::string> prepare_program_runs(ProgramRuns& runs, Task task, const fs::path& reference_folder,
                                                 const std::vector<fs::path>& folders, const RunLimits& limits,
                                                 bool sandboxed) {
-    runs.limits = limits;
-    runs.wall_seconds = limits.wall_seconds.value_or(2 * limits.cpu_seconds + 1);
+    runs.limits = with_defaults(limits);
     runs.sandbox.enabled = sandboxed;
     runs.cgroups = cgroup_places();
     runs.input_name = input_file_of(task);
@@ -670,18 +670,13 @@ ContestantResult run_contestant_program(const ProgramRuns& runs, const Judging& 
 
 int run_programs(const RunOptions& options) {
     ProgramRuns runs;
-    RunLimits limits;
-    limits.cpu_seconds = options.cpu_limit_seconds;
-    limits.wall_seconds = options.wall_limit_seconds;
-    limits.memory_mib = options.memory_limit_mib;
-    limits.output_mib = options.output_limit_mib;
     RoomJudging how;
     how.programs_run = true;
     how.sandboxed = options.sandboxed;
     how.usage_per_process = cgroup_places().kind == CgroupKind::none;
     how.before = [&](Judging&) {
         return prepare_program_runs(runs, options.judging.task, options.judging.reference_folder,
-                                    options.judging.contestant_folders, limits, options.sandboxed);
+                                    options.judging.contestant_folders, options.limits, options.sandboxed);
     };
     how.judge_one = [&](const Judging& judging, const fs::path& folder, const std::string& name) {
         ContestantResult row = run_contestant_program(runs, judging, folder);
