@@ -538,7 +538,7 @@ private:
         const LimitedEnd& limited = *reported.limited.end;
         if (limited.start_error != 0) {
             fail("не вдалося запустити програму " + shown_path(folder_ / record_.program) + " у пісочниці: " +
-                 std::strerror(limited.start_error));
+                 system_reason(limited.start_error));
             return result_;
         }
         if (int error = limited.taken_error != 0 ? limited.taken_error : answer.finish(); error != 0) {
