@@ -265,6 +265,7 @@ int judge_contest(const ContestOptions& options, InterruptionWatch& watch) {
         say_error(*why);
         return exit_cannot_work;
     }
+    RunMachine machine(options.sandboxed);  // the sandbox tried and the compilers found once for every task
     std::vector<ProgramRuns> program_runs(task_folders.size());
     // Per task and contestant: whether that contestant's program is run.
     std::vector<std::vector<bool>> runs_program(task_folders.size(), std::vector<bool>(contestants->size(), false));
@@ -282,9 +283,8 @@ int judge_contest(const ContestOptions& options, InterruptionWatch& watch) {
         if (folders.empty()) continue;  // "either", and nobody handed in a program
         results.programs_run = true;
         results.usage_per_process = cgroup_places().kind == CgroupKind::none;
-        if (std::optional<std::string> why = prepare_program_runs(program_runs[t], task, task_folders[t].path, folders,
-                                                                  settings->tasks[static_cast<size_t>(task)].limits,
-                                                                  options.sandboxed)) {
+        if (std::optional<std::string> why = prepare_program_runs(program_runs[t], machine, task, task_folders[t].path,
+                                                                  folders, settings->tasks[static_cast<size_t>(task)].limits)) {
             say_error(task_name + ": " + *why);
             return exit_cannot_work;
         }

@@ -310,7 +310,7 @@ private:
     // jury failed.
     bool placed(Language language, const fs::path& run_folder, const std::string& name) {
         const fs::path program = run_folder / name;
-        std::optional<std::vector<std::string>> command = compile_command(language, runs_.compilers, record_.program, name);
+        std::optional<std::vector<std::string>> command = compile_command(language, runs_.machine->compilers, record_.program, name);
         if (!command) {
             if (!copied(folder_, record_.program, largest_program, program, 0755, "not taken")) return false;
             return read_program_bytes(program);
@@ -337,8 +337,8 @@ private:
                 return false;
             }
         }
-        BoxCommand box = sandboxed_command(runs_.sandbox, compile_folder.path(), contents, limits, *command,
-                                           compile_files(language, runs_.compilers));
+        BoxCommand box = sandboxed_command(runs_.machine->sandbox, compile_folder.path(), contents, limits, *command,
+                                           compile_files(language, runs_.machine->compilers));
         if (!box_made(box)) return false;
         std::optional<BoxCgroup> cgroup;
         if (!boxed(cgroup, {compile_memory + compile_output + box_memory_headroom, limits.processes + box_processes,
@@ -389,9 +389,9 @@ private:
     // empty where it does not). False when it cannot be made: jury's
     // failure is told.
     bool boxed(std::optional<BoxCgroup>& box, const BoxLimits& limits) {
-        if (runs_.cgroups.kind == CgroupKind::none) return true;
+        if (runs_.machine->cgroups.kind == CgroupKind::none) return true;
         try {
-            box.emplace(runs_.cgroups, limits);
+            box.emplace(runs_.machine->cgroups, limits);
         } catch (const BoxCgroupFailure& failure) {
             fail(failure.what());
             return false;
@@ -485,7 +485,7 @@ private:
             fail("не вдалося створити " + shown_path(answer.path()) + ": " + system_reason(answer.error()));
             return result_;
         }
-        BoxCommand box = sandboxed_command(runs_.sandbox, run_folder, contents, limits, run_command(language, name));
+        BoxCommand box = sandboxed_command(runs_.machine->sandbox, run_folder, contents, limits, run_command(language, name));
         if (!box_made(box)) return result_;
         std::optional<BoxCgroup> cgroup;
         if (!boxed(cgroup, {memory_mib * mebibyte + box_memory_headroom, limits.processes + box_processes,
@@ -570,7 +570,7 @@ private:
         const bool answer_taken = !limited.taken_name.empty() && limited.taken_name != "?";
         std::error_code size_error;
         const std::uintmax_t answer_size = answer_taken ? fs::file_size(answer.path(), size_error) : 0;
-        if (runs_.sandbox.enabled && limited.written_bytes >= limits.folder_bytes) {
+        if (runs_.machine->sandbox.enabled && limited.written_bytes >= limits.folder_bytes) {
             return ended("output limit", "перевищено ліміт виводу: усі файли, записані програмою, разом досягли " +
                                              std::to_string(output_mib) + " МіБ");
         }
@@ -624,12 +624,11 @@ private:
 
 }  // namespace
 
-std::optional<std::string> prepare_program_runs(ProgramRuns& runs, Task task, const fs::path& reference_folder,
-                                                const std::vector<fs::path>& folders, const RunLimits& limits,
-                                                bool sandboxed) {
+std::optional<std::string> prepare_program_runs(ProgramRuns& runs, RunMachine& machine, Task task,
+                                                const fs::path& reference_folder, const std::vector<fs::path>& folders,
+                                                const RunLimits& limits) {
     runs.limits = with_defaults(limits);
-    runs.sandbox.enabled = sandboxed;
-    runs.cgroups = cgroup_places();
+    runs.machine = &machine;
     runs.input_name = input_file_of(task);
     if (!runs.input_name.empty()) {
         // Read once, through the intake's checked opening, and written into
@@ -651,13 +650,16 @@ std::optional<std::string> prepare_program_runs(ProgramRuns& runs, Task task, co
                    system_reason(error.code().value());
         }
     }
-    if (std::optional<std::string> failure = prepare_sandbox(runs.sandbox)) return failure;
-    std::vector<bool> prepared(5, false);
+    if (!machine.sandbox_ready) {
+        if (std::optional<std::string> failure = prepare_sandbox(machine.sandbox)) return failure;
+        machine.sandbox_ready = true;
+        machine.cgroups = cgroup_places();
+    }
     for (const fs::path& folder : folders) {
         ProgramSearch search = find_programs(folder, task_files(task).name);
-        if (search.language && !prepared[static_cast<size_t>(*search.language)]) {
-            prepared[static_cast<size_t>(*search.language)] = true;
-            if (std::optional<std::string> failure = find_compiler(*search.language, runs.compilers)) return failure;
+        if (search.language && !machine.languages.contains(*search.language)) {
+            if (std::optional<std::string> failure = find_compiler(*search.language, machine.compilers)) return failure;
+            machine.languages.insert(*search.language);
         }
         runs.searches.emplace(folder.string(), std::move(search));
     }
@@ -669,14 +671,15 @@ ContestantResult run_contestant_program(const ProgramRuns& runs, const Judging& 
 }
 
 int run_programs(const RunOptions& options) {
+    RunMachine machine(options.sandboxed);
     ProgramRuns runs;
     RoomJudging how;
     how.programs_run = true;
     how.sandboxed = options.sandboxed;
     how.usage_per_process = cgroup_places().kind == CgroupKind::none;
     how.before = [&](Judging&) {
-        return prepare_program_runs(runs, options.judging.task, options.judging.reference_folder,
-                                    options.judging.contestant_folders, options.limits, options.sandboxed);
+        return prepare_program_runs(runs, machine, options.judging.task, options.judging.reference_folder,
+                                    options.judging.contestant_folders, options.limits);
     };
     how.judge_one = [&](const Judging& judging, const fs::path& folder, const std::string& name) {
         ContestantResult row = run_contestant_program(runs, judging, folder);
