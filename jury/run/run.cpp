@@ -11,7 +11,6 @@
 #include <cstring>
 #include <fcntl.h>
 #include <fstream>
-#include <iterator>
 #include <map>
 #include <mutex>
 #include <set>
@@ -631,24 +630,13 @@ std::optional<std::string> prepare_program_runs(ProgramRuns& runs, RunMachine& m
     runs.machine = &machine;
     runs.input_name = input_file_of(task);
     if (!runs.input_name.empty()) {
-        // Read once, through the intake's checked opening, and written into
-        // every run folder.
-        try {
-            ScratchFolder held;
-            const fs::path copy = held.path() / runs.input_name;
-            AnswerIntake input = take_answer(reference_folder, runs.input_name, largest_max_size, RepairChoice{}, copy);
-            if (!input.failure.empty()) return input.failure;
-            if (!input.taken) {
-                return "вхідний файл програм учасників " + shown_path(reference_folder / runs.input_name) +
-                       " не взято: " + input.refusal;
-            }
-            std::ifstream file(copy, std::ios::binary);
-            runs.input.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-            if (file.bad()) return "не вдалося прочитати " + shown_path(copy);
-        } catch (const fs::filesystem_error& error) {
-            return "не вдалося зробити тимчасову теку в " + shown_path(error.path1()) + ": " +
-                   system_reason(error.code().value());
+        // Read once, as the task's reference is, and written into every run
+        // folder under its own name.
+        JuryFile input;
+        if (std::optional<std::string> failure = read_jury_file(reference_folder, runs.input_name, input)) {
+            return "вхідний файл програм учасників: " + *failure;
         }
+        runs.input = std::move(input.bytes);
     }
     if (!machine.sandbox_ready) {
         if (std::optional<std::string> failure = prepare_sandbox(machine.sandbox)) return failure;
