@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "run_limits.h"
 #include "saved_form.h"
 #include "tasks.h"
 
@@ -124,10 +125,7 @@ int run_contest(const ContestOptions& options);
 // answer file then judged as jury judge judges one handed in.
 struct RunOptions {
     JudgeOptions judging;                    // task, folders, --line-ends (crlf unless as-is), --max-size, --jobs, --csv, --json
-    double cpu_limit_seconds = 5;
-    std::optional<double> wall_limit_seconds;  // none: 2 × the CPU limit + 1 s
-    std::uint64_t memory_limit_mib = 256;
-    std::uint64_t output_limit_mib = 64;     // RLIMIT_FSIZE: the answer file's size
+    RunLimits limits;                        // --cpu-limit, --wall-limit, --memory-limit, --output-limit
     bool sandboxed = true;                   // false only with --no-sandbox
 };
 int run_programs(const RunOptions& options);

@@ -254,18 +254,36 @@ RepairChoice repair_choice(const std::string& list) {
     return choice;
 }
 
-// --line-ends and --repair, as the commands that judge handed-in answers
-// take them, and the setting they give.
+// The options that judge, contest and run share (solve takes the task
+// too): each named and checked here alone; a command that words one for
+// its own judging gives the words.
+
+// ЗАДАЧА: sqroot, details or abc, in any case.
+void add_task_argument(CLI::App* command, std::string& task) {
+    command->add_option("ЗАДАЧА", task, "задача: sqroot, details або abc (у будь-якому регістрі)")
+        ->required()
+        ->type_name("")
+        ->transform(one_of(task_names, "а задача", LetterCase::any));
+}
+
+// --skip-reference-check, described as what the command then goes without.
+void add_skip_reference_check(CLI::App* command, bool& skip, const std::string& description) {
+    command->add_flag("--skip-reference-check", skip, description);
+}
+
+// --line-ends and --repair as text, until the setting they give is made.
 struct RepairOptionsText {
     std::string line_ends, repair;
 };
 
+void add_line_ends_option(CLI::App* command, std::string& line_ends, const std::string& description) {
+    command->add_option("--line-ends", line_ends, description)->type_name("СПОСІБ")->check(one_of(line_end_names, "ий спосіб"));
+}
+
+// Both, as the commands that judge handed-in answers take them.
 void add_repair_options(CLI::App* command, RepairOptionsText& given, const std::string& precedence,
                         const std::string& line_ends_default = "as-is (типово): як надіслано") {
-    command->add_option("--line-ends", given.line_ends,
-                        line_ends_default + "; crlf: самотній LF копії стає CR LF" + precedence)
-        ->type_name("СПОСІБ")
-        ->check(one_of(line_end_names, "ий спосіб"));
+    add_line_ends_option(command, given.line_ends, line_ends_default + "; crlf: самотній LF копії стає CR LF" + precedence);
     command->add_option("--repair", given.repair,
                         "що виправити в копії відповіді, через кому: bom (прибрати BOM), utf16 (текст UTF-16 із "
                         "символів ASCII — по байту на символ), crlf (як --line-ends crlf); лише точне перетворення, "
@@ -404,6 +422,38 @@ void add_checker_run_options(CLI::App* command, Options& options, const std::str
                                  "ціле число байтів від 0 до " + std::to_string(largest_max_size) + " (1 GiB)"));
 }
 
+// One limit of a run: none until the option is given.
+template <typename Value>
+CLI::Option* add_limit_option(CLI::App* command, const std::string& name, std::optional<Value>& limit,
+                              const std::string& description) {
+    return command->add_option_function<Value>(name, [&limit](const Value& value) { limit = value; }, description);
+}
+
+// --cpu-limit, --wall-limit, --memory-limit, --output-limit: jury run's
+// limits of each run, the ranges and defaults as contest.toml's too.
+void add_run_limit_options(CLI::App* command, RunLimits& limits) {
+    const std::string memory_range = "від 1 до " + std::to_string(largest_memory_mib);
+    const std::string output_range = "від 1 до " + std::to_string(largest_output_mib);
+    char cpu_default[32];
+    std::snprintf(cpu_default, sizeof cpu_default, "%g", default_cpu_seconds);
+    add_limit_option(command, "--cpu-limit", limits.cpu_seconds,
+                     "секунд процесорного часу на запуск програми (типово " + std::string(cpu_default) + ")")
+        ->type_name("СЕКУНД")
+        ->check(positive_number);
+    add_limit_option(command, "--wall-limit", limits.wall_seconds, "секунд загального часу на запуск (типово 2 × ЦП + 1)")
+        ->type_name("СЕКУНД")
+        ->check(positive_number);
+    add_limit_option(command, "--memory-limit", limits.memory_mib,
+                     "МіБ пам'яті програми, " + memory_range + " (типово " + std::to_string(default_memory_mib) + ")")
+        ->type_name("МіБ")
+        ->transform(whole_number("--memory-limit", 1, largest_memory_mib, "ціле число МіБ " + memory_range));
+    add_limit_option(command, "--output-limit", limits.output_mib,
+                     "МіБ усього, що програма може записати (у пісочниці всі файли разом), " + output_range +
+                         " (типово " + std::to_string(default_output_mib) + ")")
+        ->type_name("МіБ")
+        ->transform(whole_number("--output-limit", 1, largest_output_mib, "ціле число МіБ " + output_range));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -429,10 +479,7 @@ int main(int argc, char** argv) {
     SolveOptions solve_options;
     std::string solve_folder, solve_task;
     CLI::App* solve = add_command(app, "solve", "вивести правильну відповідь учасника (.SOL)");
-    solve->add_option("ЗАДАЧА", solve_task, "задача: sqroot, details або abc (у будь-якому регістрі)")
-        ->required()
-        ->type_name("")
-        ->transform(one_of(task_names, "а задача", LetterCase::any));
+    add_task_argument(solve, solve_task);
     CLI::Option* solve_folder_given =
         solve->add_option("ТЕКА", solve_folder, "тека з еталонними файлами (типово поточна)")->type_name("");
 
@@ -455,17 +502,14 @@ int main(int argc, char** argv) {
     std::vector<std::string> contestant_folders;
     std::string reference_folder, judge_task;
     CLI::App* judge = add_command(app, "judge", "перевірити теки учасників і вивести таблицю балів");
-    judge->add_option("ЗАДАЧА", judge_task, "задача: sqroot, details або abc (у будь-якому регістрі)")
-        ->required()
-        ->type_name("")
-        ->transform(one_of(task_names, "а задача", LetterCase::any));
+    add_task_argument(judge, judge_task);
     judge->add_option("ЕТАЛОННА_ТЕКА", reference_folder, "тека з еталонним файлом задачі")->required()->type_name("");
     judge->add_option("ТЕКА_УЧАСНИКА", contestant_folders, "теки учасників")->required()->type_name("");
     RepairOptionsText judge_repair;
     add_repair_options(judge, judge_repair, "");
-    judge->add_flag("--skip-reference-check", judge_options.skip_reference_check,
-                    "не перевіряти еталон перед перевіркою (типово його перевіряють, як jury check, і з "
-                    "проблемами нікого не перевіряють); кожен рядок результатів тоді має про це примітку");
+    add_skip_reference_check(judge, judge_options.skip_reference_check,
+                             "не перевіряти еталон перед перевіркою (типово його перевіряють, як jury check, і з "
+                             "проблемами нікого не перевіряють); кожен рядок результатів тоді має про це примітку");
     add_checker_run_options(judge, judge_options, "скільки перевірок водночас");
     std::string csv_file, json_file, xlsx_file;
     CLI::Option* csv_given =
@@ -511,8 +555,8 @@ int main(int argc, char** argv) {
                        "as-is: як надіслано чи записано (типово для файлів відповідей; відповідь програми "
                        "типово crlf)");
     add_checker_run_options(contest, contest_options, "скільки перевірок водночас у всіх задачах");
-    contest->add_flag("--skip-reference-check", contest_options.skip_reference_check,
-                      "не перевіряти еталонні файли (кожен вивід про це каже)");
+    add_skip_reference_check(contest, contest_options.skip_reference_check,
+                             "не перевіряти еталонні файли (кожен вивід про це каже)");
     bool contest_without_sandbox = false;
     contest->add_flag("--no-sandbox", contest_without_sandbox,
                       "з submissions = \"programs\": запускати програми без пісочниці (лише довіреним програмам)");
@@ -534,42 +578,23 @@ int main(int argc, char** argv) {
         contest->add_option("--xlsx", contest_xlsx, "записати таблицю у файл XLSX (LibreOffice, Excel)")->type_name("ФАЙЛ");
     RunOptions run_options;
     std::vector<std::string> run_contestant_folders;
-    std::string run_reference_folder, run_task, run_line_ends, run_csv_file, run_json_file;
-    double wall_limit = 0;
+    std::string run_reference_folder, run_task, run_csv_file, run_json_file;
+    RepairOptionsText run_repair;  // --line-ends only: a program's answer is judged as it wrote it, or with CR LF
     CLI::App* run = add_command(app, "run", "запустити програми учасників у пісочниці");
-    run->add_option("ЗАДАЧА", run_task, "задача: sqroot, details або abc")
-        ->required()
-        ->type_name("")
-        ->transform(one_of(task_names, "а задача", LetterCase::any));
+    add_task_argument(run, run_task);
     run->add_option("ЕТАЛОННА_ТЕКА", run_reference_folder,
                     "тека журі: еталонний файл і вхідний файл програм (SQROOT.DAT, DETAILS.DAT)")
         ->required()
         ->type_name("");
     run->add_option("ТЕКА_УЧАСНИКА", run_contestant_folders, "теки учасників з програмами")->required()->type_name("");
-    run->add_option("--cpu-limit", run_options.cpu_limit_seconds, "секунд процесорного часу на запуск програми (типово 5)")
-        ->type_name("СЕКУНД")
-        ->check(positive_number);
-    CLI::Option* wall_given =
-        run->add_option("--wall-limit", wall_limit, "секунд загального часу на запуск (типово 2 × ЦП + 1)")
-            ->type_name("СЕКУНД")
-            ->check(positive_number);
-    run->add_option("--memory-limit", run_options.memory_limit_mib, "МіБ пам'яті програми, від 1 до 65536 (типово 256)")
-        ->type_name("МіБ")
-        ->transform(whole_number("--memory-limit", 1, 65536, "ціле число МіБ від 1 до 65536"));
-    run->add_option("--output-limit", run_options.output_limit_mib,
-                    "МіБ усього, що програма може записати (у пісочниці всі файли разом), від 1 до 1024 (типово 64)")
-        ->type_name("МіБ")
-        ->transform(whole_number("--output-limit", 1, 1024, "ціле число МіБ від 1 до 1024"));
-    bool run_skip_reference_check = false;
-    run->add_flag("--skip-reference-check", run_skip_reference_check,
-                  "не перевіряти еталон задачі перед запуском (як у jury judge)");
+    add_run_limit_options(run, run_options.limits);
+    add_skip_reference_check(run, run_options.judging.skip_reference_check,
+                             "не перевіряти еталон задачі перед запуском (як у jury judge)");
     bool without_sandbox = false;
     run->add_flag("--no-sandbox", without_sandbox, "запускати програми без пісочниці (лише довіреним програмам)");
-    run->add_option("--line-ends", run_line_ends,
-                    "crlf (типово): самотній LF відповіді програми стає CR LF, як у DOS і Windows, з приміткою; "
-                    "as-is: перевірити байти, як їх записала програма")
-        ->type_name("СПОСІБ")
-        ->check(one_of(line_end_names, "ий спосіб"));
+    add_line_ends_option(run, run_repair.line_ends,
+                         "crlf (типово): самотній LF відповіді програми стає CR LF, як у DOS і Windows, з приміткою; "
+                         "as-is: перевірити байти, як їх записала програма");
     add_checker_run_options(run, run_options.judging, "скільки учасників водночас");
     CLI::Option* run_csv_given =
         run->add_option("--csv", run_csv_file, "записати таблицю у файл CSV (з часом, пам'яттю й журналом компіляції)")
@@ -717,14 +742,13 @@ int main(int argc, char** argv) {
         if (*run) {
             JudgeOptions& judging = run_options.judging;
             judging.task = task_names.at(run_task);
-            const LineEnds run_ends = run_line_ends.empty() ? default_line_ends(true) : line_end_names.at(run_line_ends);
-            judging.repair.crlf = run_ends == LineEnds::crlf;
-            judging.skip_reference_check = run_skip_reference_check;
+            std::optional<RepairSetting> given_repair = repair_setting(run_repair, "run");
+            if (!given_repair) return exit_cannot_work;
+            judging.repair = repair_done(*given_repair, default_line_ends(true));
             judging.reference_folder = run_reference_folder;
             judging.contestant_folders.assign(run_contestant_folders.begin(), run_contestant_folders.end());
             if (run_csv_given->count() != 0) judging.csv_file = run_csv_file;
             if (run_json_given->count() != 0) judging.json_file = run_json_file;
-            if (wall_given->count() != 0) run_options.wall_limit_seconds = wall_limit;
             run_options.sandboxed = !without_sandbox;
             return with_output_written(run_programs(run_options));
         }

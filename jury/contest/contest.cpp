@@ -265,6 +265,7 @@ int judge_contest(const ContestOptions& options, InterruptionWatch& watch) {
         say_error(*why);
         return exit_cannot_work;
     }
+    RunMachine machine(options.sandboxed);  // the sandbox tried and the compilers found once for every task
     std::vector<ProgramRuns> program_runs(task_folders.size());
     // Per task and contestant: whether that contestant's program is run.
     std::vector<std::vector<bool>> runs_program(task_folders.size(), std::vector<bool>(contestants->size(), false));
@@ -282,14 +283,8 @@ int judge_contest(const ContestOptions& options, InterruptionWatch& watch) {
         if (folders.empty()) continue;  // "either", and nobody handed in a program
         results.programs_run = true;
         results.usage_per_process = cgroup_places().kind == CgroupKind::none;
-        const TaskRunLimits& given = settings->tasks[static_cast<size_t>(task)].limits;
-        RunLimits run_limits;
-        run_limits.cpu_seconds = given.cpu_seconds.value_or(run_limits.cpu_seconds);
-        run_limits.wall_seconds = given.wall_seconds;
-        run_limits.memory_mib = given.memory_mib.value_or(run_limits.memory_mib);
-        run_limits.output_mib = given.output_mib.value_or(run_limits.output_mib);
-        if (std::optional<std::string> why = prepare_program_runs(program_runs[t], task, task_folders[t].path, folders,
-                                                                  run_limits, options.sandboxed)) {
+        if (std::optional<std::string> why = prepare_program_runs(program_runs[t], machine, task, task_folders[t].path,
+                                                                  folders, settings->tasks[static_cast<size_t>(task)].limits)) {
             say_error(task_name + ": " + *why);
             return exit_cannot_work;
         }

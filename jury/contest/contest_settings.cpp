@@ -85,7 +85,7 @@ bool read_task_table(const fs::path& file, const std::string& task, const toml::
         failure = at_line(file, node.source()) + task + " має бути таблицею [" + task + "]";
         return false;
     }
-    TaskRunLimits& limits = settings.limits;
+    RunLimits& limits = settings.limits;
     for (const auto& [key, value] : *table) {
         const std::string name(key.str());
         const std::string where = at_line(file, key.source());
@@ -100,9 +100,9 @@ bool read_task_table(const fs::path& file, const std::string& task, const toml::
             }
             (name == "cpu_limit" ? limits.cpu_seconds : limits.wall_seconds) = *seconds;
         } else if (name == "memory_limit" || name == "output_limit") {
-            const std::int64_t largest = name == "memory_limit" ? 65536 : 1024;
+            const std::uint64_t largest = name == "memory_limit" ? largest_memory_mib : largest_output_mib;
             const std::optional<std::int64_t> mib = value.is_integer() ? value.value<std::int64_t>() : std::nullopt;
-            if (!mib || *mib < 1 || *mib > largest) {
+            if (!mib || *mib < 1 || static_cast<std::uint64_t>(*mib) > largest) {
                 failure = where + name + " має бути цілим числом МіБ від 1 до " + std::to_string(largest);
                 return false;
             }

@@ -24,19 +24,11 @@
 #include "commands.h"
 #include "standings.h"
 
-// A task's limits for its programs; none: jury run's default.
-struct TaskRunLimits {
-    std::optional<double> cpu_seconds;
-    std::optional<double> wall_seconds;
-    std::optional<std::uint64_t> memory_mib;
-    std::optional<std::uint64_t> output_mib;
-};
-
 enum class Submissions { answers, programs, either };
 
 // A task's own table; what it does not set, the contest's settings do.
 struct TaskSettings {
-    TaskRunLimits limits;
+    RunLimits limits;  // none: jury run's default
     std::optional<Submissions> submissions;
     RepairSetting repair;
 };

@@ -202,23 +202,31 @@ std::optional<std::string> prepare_judging(Judging& judging, Task task, const fs
     std::error_code error;
     if (!fs::is_directory(reference_folder, error)) return "немає теки журі " + shown_path(reference_folder);
     if (!judging.files.reference_file.empty()) {
-        const SavedName saved = find_saved_name(reference_folder, judging.files.reference_file);
-        if (saved.found == SavedName::Found::none) {
-            return missing_file_note(saved, judging.files.reference_file, shown_name) + " у теці журі " +
-                   shown_path(reference_folder);
+        JuryFile reference;
+        if (std::optional<std::string> failure = read_jury_file(reference_folder, judging.files.reference_file, reference)) {
+            return failure;
         }
-        fs::path reference = reference_folder / saved.name;
-        std::string failure;
-        std::optional<std::string> bytes = reference_bytes(reference, failure);
-        if (!bytes) return failure;
-        if (saved.found == SavedName::Found::other_case) {
-            judging.reference_note =
-                shown_path(reference) + ": " + other_case_note(saved, judging.files.reference_file, shown_name);
-        }
-        judging.reference = std::move(*bytes);
-        judging.reference_path = reference;
-        judging.test_columns = test_columns_of(task, reference);
+        judging.reference_note = std::move(reference.note);
+        judging.reference = std::move(reference.bytes);
+        judging.reference_path = reference.path;
+        judging.test_columns = test_columns_of(task, reference.path);
     }
+    return std::nullopt;
+}
+
+std::optional<std::string> read_jury_file(const fs::path& folder, std::string_view name, JuryFile& file) {
+    const SavedName saved = find_saved_name(folder, name);
+    if (saved.found == SavedName::Found::none) {
+        return missing_file_note(saved, name, shown_name) + " у теці журі " + shown_path(folder);
+    }
+    file.path = folder / saved.name;
+    std::string failure;
+    std::optional<std::string> bytes = reference_bytes(file.path, failure);
+    if (!bytes) return failure;
+    if (saved.found == SavedName::Found::other_case) {
+        file.note = shown_path(file.path) + ": " + other_case_note(saved, name, shown_name);
+    }
+    file.bytes = std::move(*bytes);
     return std::nullopt;
 }
 

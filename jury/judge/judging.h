@@ -57,6 +57,17 @@ struct Judging {
 // says why not, in Ukrainian.
 std::optional<std::string> reference_bytes(const std::filesystem::path& path, std::string& failure);
 
+// A file of the jury's folder, found as the judging programs' users save it
+// (the name in any case) and read by reference_bytes: where it was read, its
+// bytes, and a note when its name is in another case.
+struct JuryFile {
+    std::filesystem::path path;
+    std::string bytes;
+    std::string note;  // a name in another case: which, in Ukrainian; else ""
+};
+// None when file is read, else why not, in Ukrainian.
+std::optional<std::string> read_jury_file(const std::filesystem::path& folder, std::string_view name, JuryFile& file);
+
 // Sets up judging for task with the reference files of reference_folder: the
 // checker found, the reference read once, its number of tests. Returns why
 // not, in Ukrainian, when that cannot be done. options, watch and failure

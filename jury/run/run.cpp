@@ -11,7 +11,6 @@
 #include <cstring>
 #include <fcntl.h>
 #include <fstream>
-#include <iterator>
 #include <map>
 #include <mutex>
 #include <set>
@@ -310,7 +309,7 @@ private:
     // jury failed.
     bool placed(Language language, const fs::path& run_folder, const std::string& name) {
         const fs::path program = run_folder / name;
-        std::optional<std::vector<std::string>> command = compile_command(language, runs_.compilers, record_.program, name);
+        std::optional<std::vector<std::string>> command = compile_command(language, runs_.machine->compilers, record_.program, name);
         if (!command) {
             if (!copied(folder_, record_.program, largest_program, program, 0755, "not taken")) return false;
             return read_program_bytes(program);
@@ -337,8 +336,8 @@ private:
                 return false;
             }
         }
-        BoxCommand box = sandboxed_command(runs_.sandbox, compile_folder.path(), contents, limits, *command,
-                                           compile_files(language, runs_.compilers));
+        BoxCommand box = sandboxed_command(runs_.machine->sandbox, compile_folder.path(), contents, limits, *command,
+                                           compile_files(language, runs_.machine->compilers));
         if (!box_made(box)) return false;
         std::optional<BoxCgroup> cgroup;
         if (!boxed(cgroup, {compile_memory + compile_output + box_memory_headroom, limits.processes + box_processes,
@@ -389,9 +388,9 @@ private:
     // empty where it does not). False when it cannot be made: jury's
     // failure is told.
     bool boxed(std::optional<BoxCgroup>& box, const BoxLimits& limits) {
-        if (runs_.cgroups.kind == CgroupKind::none) return true;
+        if (runs_.machine->cgroups.kind == CgroupKind::none) return true;
         try {
-            box.emplace(runs_.cgroups, limits);
+            box.emplace(runs_.machine->cgroups, limits);
         } catch (const BoxCgroupFailure& failure) {
             fail(failure.what());
             return false;
@@ -413,7 +412,7 @@ private:
 
     ContestantResult memory_limit_ended() {
         return ended("memory limit", "перевищено ліміт пам'яті: " + mebibytes_text(*record_.memory_mib) + " МіБ із " +
-                                         std::to_string(runs_.limits.memory_mib) + " МіБ");
+                                         std::to_string(*runs_.limits.memory_mib) + " МіБ");
     }
 
     // The handed-in file's bytes, where the names the program opens are
@@ -449,25 +448,26 @@ private:
     bool too_big_to_load(Language language, const fs::path& program) {
         if (language == Language::python) return false;
         std::optional<std::uint64_t> image = loaded_image_bytes(program);
-        const std::uint64_t limit = runs_.limits.memory_mib * mebibyte;
+        const std::uint64_t limit = *runs_.limits.memory_mib * mebibyte;
         if (!image || *image <= limit) return false;
         ended("memory limit", "перевищено ліміт пам'яті: сама програма (код і статичні масиви) займає " +
                                   mebibytes_text(static_cast<double>(*image) / mebibyte) + " МіБ із " +
-                                  std::to_string(runs_.limits.memory_mib) + " МіБ, її не запущено");
+                                  std::to_string(*runs_.limits.memory_mib) + " МіБ, її не запущено");
         return true;
     }
 
     ContestantResult ran(Language language, const fs::path& run_folder, const std::string& name) {
-        const RunLimits& options = runs_.limits;
+        const double cpu_seconds = *runs_.limits.cpu_seconds;
+        const std::uint64_t memory_mib = *runs_.limits.memory_mib, output_mib = *runs_.limits.output_mib;
         if (too_big_to_load(language, run_folder / name)) return result_;
         ProcessLimits limits;
-        limits.cpu_seconds = options.cpu_seconds;
-        limits.address_space_bytes = options.memory_mib * mebibyte + address_space_headroom;
-        limits.file_size_bytes = options.output_mib * mebibyte;
-        limits.folder_bytes = options.output_mib * mebibyte;
+        limits.cpu_seconds = cpu_seconds;
+        limits.address_space_bytes = memory_mib * mebibyte + address_space_headroom;
+        limits.file_size_bytes = output_mib * mebibyte;
+        limits.folder_bytes = output_mib * mebibyte;
         // A stack as large as the memory, as contestants are used to: a
         // recursion that fits in memory runs.
-        limits.stack_bytes = options.memory_mib * mebibyte;
+        limits.stack_bytes = memory_mib * mebibyte;
         const std::string answer_name(judging_.files.answer_file);
         BoxContents contents;
         contents.files = {{name, language == Language::python ? 0644 : 0755}};
@@ -484,14 +484,14 @@ private:
             fail("не вдалося створити " + shown_path(answer.path()) + ": " + system_reason(answer.error()));
             return result_;
         }
-        BoxCommand box = sandboxed_command(runs_.sandbox, run_folder, contents, limits, run_command(language, name));
+        BoxCommand box = sandboxed_command(runs_.machine->sandbox, run_folder, contents, limits, run_command(language, name));
         if (!box_made(box)) return result_;
         std::optional<BoxCgroup> cgroup;
-        if (!boxed(cgroup, {options.memory_mib * mebibyte + box_memory_headroom, limits.processes + box_processes,
-                            box_cpu_stop(options.cpu_seconds)})) {
+        if (!boxed(cgroup, {memory_mib * mebibyte + box_memory_headroom, limits.processes + box_processes,
+                            box_cpu_stop(cpu_seconds)})) {
             return result_;
         }
-        ReportedEnd reported = run_reported(box, run_folder, runs_.wall_seconds, judging_.watch->running(),
+        ReportedEnd reported = run_reported(box, run_folder, *runs_.limits.wall_seconds, judging_.watch->running(),
                                             answer.descriptor(), cgroup ? &*cgroup : nullptr);
         BoxUsage usage;
         if (cgroup && !box_ended(*cgroup, usage)) return result_;
@@ -504,7 +504,7 @@ private:
         record_.wall_seconds = end.wall_seconds;
         record_.standard_error = end.console_text;
         char cpu_limit[32];
-        std::snprintf(cpu_limit, sizeof cpu_limit, "%g", options.cpu_seconds);
+        std::snprintf(cpu_limit, sizeof cpu_limit, "%g", cpu_seconds);
         if (cgroup) {
             // The whole box's figures: every process it held, orphans
             // included, and limited_run's own.
@@ -515,7 +515,7 @@ private:
                 return ended("time limit", "перевищено ліміт часу: процеси програми разом використали понад " +
                                                std::string(cpu_limit) + " с процесорного часу");
             }
-            if (usage.out_of_memory || record_.memory_mib.value_or(0) > static_cast<double>(options.memory_mib)) {
+            if (usage.out_of_memory || record_.memory_mib.value_or(0) > static_cast<double>(memory_mib)) {
                 return memory_limit_ended();
             }
         }
@@ -524,7 +524,7 @@ private:
             // beyond the sandbox's own count.
             if (!cgroup) record_.cpu_seconds = end.cpu_seconds;
             return ended("time limit", "перевищено ліміт часу: програма працювала понад " +
-                                           seconds_text(runs_.wall_seconds) + " с (" + runs_.wall_limit_named + ")");
+                                           seconds_text(*runs_.limits.wall_seconds) + " с (" + runs_.wall_limit_named + ")");
         }
         if (!reported.limited.started) {
             fail("пісочниця не запустила програми " + shown_path(folder_ / record_.program) + ": " +
@@ -537,7 +537,7 @@ private:
         const LimitedEnd& limited = *reported.limited.end;
         if (limited.start_error != 0) {
             fail("не вдалося запустити програму " + shown_path(folder_ / record_.program) + " у пісочниці: " +
-                 std::strerror(limited.start_error));
+                 system_reason(limited.start_error));
             return result_;
         }
         if (int error = limited.taken_error != 0 ? limited.taken_error : answer.finish(); error != 0) {
@@ -554,8 +554,8 @@ private:
             record_.signal = abbreviation != nullptr ? "SIG" + std::string(abbreviation) : std::to_string(signal_number);
         }
 
-        if (*record_.memory_mib > static_cast<double>(options.memory_mib)) return memory_limit_ended();
-        if (*record_.cpu_seconds > options.cpu_seconds || signal_number == SIGXCPU) {
+        if (*record_.memory_mib > static_cast<double>(memory_mib)) return memory_limit_ended();
+        if (*record_.cpu_seconds > cpu_seconds || signal_number == SIGXCPU) {
             const char* limit = cpu_limit;
             // SIGXCPU is the system's own count reaching the limit, which
             // the usage read afterwards may show a little under it.
@@ -569,12 +569,12 @@ private:
         const bool answer_taken = !limited.taken_name.empty() && limited.taken_name != "?";
         std::error_code size_error;
         const std::uintmax_t answer_size = answer_taken ? fs::file_size(answer.path(), size_error) : 0;
-        if (runs_.sandbox.enabled && limited.written_bytes >= limits.folder_bytes) {
+        if (runs_.machine->sandbox.enabled && limited.written_bytes >= limits.folder_bytes) {
             return ended("output limit", "перевищено ліміт виводу: усі файли, записані програмою, разом досягли " +
-                                             std::to_string(options.output_mib) + " МіБ");
+                                             std::to_string(output_mib) + " МіБ");
         }
         if (signal_number == SIGXFSZ || (!size_error && answer_size >= limits.file_size_bytes)) {
-            return ended("output limit", "перевищено ліміт розміру файлу: " + std::to_string(options.output_mib) +
+            return ended("output limit", "перевищено ліміт розміру файлу: " + std::to_string(output_mib) +
                                              " МіБ");
         }
         if (signal_number != 0) {
@@ -623,41 +623,31 @@ private:
 
 }  // namespace
 
-std::optional<std::string> prepare_program_runs(ProgramRuns& runs, Task task, const fs::path& reference_folder,
-                                                const std::vector<fs::path>& folders, const RunLimits& limits,
-                                                bool sandboxed) {
-    runs.limits = limits;
-    runs.wall_seconds = limits.wall_seconds.value_or(2 * limits.cpu_seconds + 1);
-    runs.sandbox.enabled = sandboxed;
-    runs.cgroups = cgroup_places();
+std::optional<std::string> prepare_program_runs(ProgramRuns& runs, RunMachine& machine, Task task,
+                                                const fs::path& reference_folder, const std::vector<fs::path>& folders,
+                                                const RunLimits& limits) {
+    runs.limits = with_defaults(limits);
+    runs.machine = &machine;
     runs.input_name = input_file_of(task);
     if (!runs.input_name.empty()) {
-        // Read once, through the intake's checked opening, and written into
-        // every run folder.
-        try {
-            ScratchFolder held;
-            const fs::path copy = held.path() / runs.input_name;
-            AnswerIntake input = take_answer(reference_folder, runs.input_name, largest_max_size, RepairChoice{}, copy);
-            if (!input.failure.empty()) return input.failure;
-            if (!input.taken) {
-                return "вхідний файл програм учасників " + shown_path(reference_folder / runs.input_name) +
-                       " не взято: " + input.refusal;
-            }
-            std::ifstream file(copy, std::ios::binary);
-            runs.input.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-            if (file.bad()) return "не вдалося прочитати " + shown_path(copy);
-        } catch (const fs::filesystem_error& error) {
-            return "не вдалося зробити тимчасову теку в " + shown_path(error.path1()) + ": " +
-                   system_reason(error.code().value());
+        // Read once, as the task's reference is, and written into every run
+        // folder under its own name.
+        JuryFile input;
+        if (std::optional<std::string> failure = read_jury_file(reference_folder, runs.input_name, input)) {
+            return "вхідний файл програм учасників: " + *failure;
         }
+        runs.input = std::move(input.bytes);
     }
-    if (std::optional<std::string> failure = prepare_sandbox(runs.sandbox)) return failure;
-    std::vector<bool> prepared(5, false);
+    if (!machine.sandbox_ready) {
+        if (std::optional<std::string> failure = prepare_sandbox(machine.sandbox)) return failure;
+        machine.sandbox_ready = true;
+        machine.cgroups = cgroup_places();
+    }
     for (const fs::path& folder : folders) {
         ProgramSearch search = find_programs(folder, task_files(task).name);
-        if (search.language && !prepared[static_cast<size_t>(*search.language)]) {
-            prepared[static_cast<size_t>(*search.language)] = true;
-            if (std::optional<std::string> failure = find_compiler(*search.language, runs.compilers)) return failure;
+        if (search.language && !machine.languages.contains(*search.language)) {
+            if (std::optional<std::string> failure = find_compiler(*search.language, machine.compilers)) return failure;
+            machine.languages.insert(*search.language);
         }
         runs.searches.emplace(folder.string(), std::move(search));
     }
@@ -669,19 +659,15 @@ ContestantResult run_contestant_program(const ProgramRuns& runs, const Judging& 
 }
 
 int run_programs(const RunOptions& options) {
+    RunMachine machine(options.sandboxed);
     ProgramRuns runs;
-    RunLimits limits;
-    limits.cpu_seconds = options.cpu_limit_seconds;
-    limits.wall_seconds = options.wall_limit_seconds;
-    limits.memory_mib = options.memory_limit_mib;
-    limits.output_mib = options.output_limit_mib;
     RoomJudging how;
     how.programs_run = true;
     how.sandboxed = options.sandboxed;
     how.usage_per_process = cgroup_places().kind == CgroupKind::none;
     how.before = [&](Judging&) {
-        return prepare_program_runs(runs, options.judging.task, options.judging.reference_folder,
-                                    options.judging.contestant_folders, limits, options.sandboxed);
+        return prepare_program_runs(runs, machine, options.judging.task, options.judging.reference_folder,
+                                    options.judging.contestant_folders, options.limits);
     };
     how.judge_one = [&](const Judging& judging, const fs::path& folder, const std::string& name) {
         ContestantResult row = run_contestant_program(runs, judging, folder);

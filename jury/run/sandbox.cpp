@@ -14,6 +14,7 @@
 
 #include "judging_programs.h"
 #include "scratch_folder.h"
+#include "system_reason.h"
 #include "visible_text.h"
 #include "unattended_run.h"
 
@@ -278,8 +279,8 @@ std::optional<std::string> prepare_sandbox(Sandbox& sandbox) {
         limits.folder_bytes = 1u << 20;
         trial_command = sandboxed_command(sandbox, trial.path(), {}, limits, {"/usr/bin/true"});
         if (trial_command.error != 0) {
-            return "не вдалося відкрити " + visible_text(trial_command.failed_file, 300) + " для пісочниці (помилка системи " +
-                   std::to_string(trial_command.error) + ")";
+            return "не вдалося відкрити " + visible_text(trial_command.failed_file, 300) + " для пісочниці: " +
+                   system_reason(trial_command.error);
         }
         end = run_unattended(trial_command.line, trial.path(), std::chrono::seconds(30), nullptr,
                              trial_command.descriptors(-1, -1));
@@ -294,7 +295,7 @@ std::optional<std::string> prepare_sandbox(Sandbox& sandbox) {
     for (const std::string& word : trial_command.line) started += (started.empty() ? "" : " ") + word;
     std::string text = "пісочниця bubblewrap не запустилася";
     if (end.kind == ProgramEnd::Kind::not_started) {
-        text += " (помилка системи " + std::to_string(end.start_error) + ")";
+        text += ": " + system_reason(end.start_error);
     } else if (!said.empty()) {
         text += ": «" + said + "»";
     } else {

@@ -1010,6 +1010,32 @@ TEST_F(JuryRunPrograms, ASandboxThatDoesNotStandIsToldByWhatBubblewrapSaid) {
     }
 }
 
+TEST_F(JuryRunPrograms, AContestTriesTheSandboxOnceForAllItsTasks) {
+    const std::string contest = folder_ + "/contest";
+    fs::create_directories(contest + "/sqroot");
+    fs::create_directories(contest + "/abc");
+    write_file(contest + "/sqroot", "SQROOT.DAT", sqroot_data);
+    write_file(contest + "/sqroot", "SQROOT.ORI", sqroot_reference);
+    write_file(contest, "contest.toml", "submissions = \"programs\"\n");
+    fs::create_directories(contest + "/room/right");
+    write_file(contest + "/room/right", "sqroot.py", right_python);
+    write_file(contest + "/room/right", "abc.py", "print('ABC')\n");
+    // A bubblewrap that notes each start and does nothing: its trial
+    // passes, and the first compile then ends jury.
+    const std::string log = folder_ + "/bwrap.log";
+    const std::string copy = jury_with(
+        {{"bwrap", "#!/bin/sh\necho \"$*\" >> '" + log + "'\n"},
+         {"setpriv", "#!/bin/sh\nwhile [ \"$1\" != -- ]; do shift; done\nshift\nexec \"$@\"\n"}},
+        {"limited_run", "root_checker", "abc_checker"});
+    JuryRun run = run_program(copy, {"contest", contest, "--skip-reference-check"}, folder_,
+                              {"PATH=" + fs::path(copy).parent_path().string() + ":/usr/bin:/bin"});
+    EXPECT_EQ(run.exit_code, 2) << run.standard_error;
+    std::istringstream starts(read_file(folder_, "bwrap.log"));
+    int trials = 0;
+    for (std::string line; std::getline(starts, line);) trials += line.ends_with(" /usr/bin/true");
+    EXPECT_EQ(trials, 1) << read_file(folder_, "bwrap.log");
+}
+
 TEST_F(JuryRunPrograms, WithoutBubblewrapNothingRunsUnlessAskedAndEveryFormSaysSo) {
     add({"right", "sqroot.py", right_python});
     // jury finds its checkers beside itself; PATH holds no bwrap.
