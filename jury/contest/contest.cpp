@@ -36,6 +36,7 @@
 #include "standings_text.h"
 #include "standings_xlsx.h"
 #include "system_reason.h"
+#include "visible_text.h"
 
 namespace fs = std::filesystem;
 

@@ -15,6 +15,7 @@
 #include "output_file.h"
 #include "room_folders.h"
 #include "room_judging.h"
+#include "room_text.h"
 #include "standings_xlsx.h"
 #include "tasks.h"
 

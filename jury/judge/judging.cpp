@@ -23,6 +23,7 @@
 #include "scratch_folder.h"
 #include "system_reason.h"
 #include "unattended_run.h"
+#include "visible_text.h"
 
 namespace fs = std::filesystem;
 
