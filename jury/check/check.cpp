@@ -8,6 +8,7 @@
 #include <iostream>
 #include <iterator>
 #include <optional>
+#include <span>
 
 #include "answers.h"
 #include "check.h"
@@ -256,6 +257,38 @@ void print_problem(const ReferenceProblem& problem) {
 
 namespace {
 
+// The names are notes on standard error, where the summary goes, not
+// problems: a file taken in another case is opened on the programs' own
+// platform, and a folder need not hold every reference.
+void say_names_taken(std::span<const ReferenceSlot> slots) {
+    for (const ReferenceSlot& slot : slots) {
+        if (slot.saved.found == SavedName::Found::other_case) {
+            std::cerr << printable(slot.shown, slot.shown.size()) << ": "
+                      << other_case_note(slot.saved, slot.name, shown_name) << '\n';
+        } else if (slot.saved.found == SavedName::Found::none && !names_not_taken(slot.saved, shown_name).empty()) {
+            std::cerr << printable(slot.shown, 400) << ": " << missing_file_note(slot.saved, slot.name, shown_name)
+                      << '\n';
+        }
+    }
+}
+
+// Each file's problems in the order of their lines, those of no line last;
+// how many there were.
+size_t print_problems(std::span<ReferenceSlot> slots) {
+    size_t problem_count = 0;
+    for (ReferenceSlot& slot : slots) {
+        std::vector<ReferenceProblem> all = std::move(slot.check.problems);
+        all.insert(all.end(), slot.more.begin(), slot.more.end());
+        std::stable_sort(all.begin(), all.end(), [](const ReferenceProblem& a, const ReferenceProblem& b) {
+            return (a.line == 0 ? UINT64_MAX : a.line) < (b.line == 0 ? UINT64_MAX : b.line);
+        });
+        for (const ReferenceProblem& problem : all) print_problem(problem);
+        problem_count += all.size();
+    }
+    std::cout.flush();
+    return problem_count;
+}
+
 int check_folder(const CheckOptions& options, InterruptionWatch& watch) {
     const fs::path folder = options.folder.value_or(fs::path("."));
     if (std::optional<std::string> failure = folder_failure(folder)) {
@@ -306,18 +339,7 @@ int check_folder(const CheckOptions& options, InterruptionWatch& watch) {
         return exit_cannot_work;
     }
 
-    // The names are notes on standard error, where the summary goes, not
-    // problems: a file taken in another case is opened on the programs' own
-    // platform, and a folder need not hold every reference.
-    for (ReferenceSlot& slot : slots) {
-        if (slot.saved.found == SavedName::Found::other_case) {
-            std::cerr << printable(slot.shown, slot.shown.size()) << ": "
-                      << other_case_note(slot.saved, slot.name, shown_name) << '\n';
-        } else if (slot.saved.found == SavedName::Found::none && !names_not_taken(slot.saved, shown_name).empty()) {
-            std::cerr << printable(slot.shown, 400) << ": " << missing_file_note(slot.saved, slot.name, shown_name)
-                      << '\n';
-        }
-    }
+    say_names_taken(slots);
 
     bool any_read = false;
     for (ReferenceSlot& slot : slots) {
@@ -355,17 +377,7 @@ int check_folder(const CheckOptions& options, InterruptionWatch& watch) {
     // scratch folders go on the way out.
     if (watch.interrupted()) return exit_cannot_work;
 
-    size_t problem_count = 0;
-    for (ReferenceSlot& slot : slots) {
-        std::vector<ReferenceProblem> all = std::move(slot.check.problems);
-        all.insert(all.end(), slot.more.begin(), slot.more.end());
-        std::stable_sort(all.begin(), all.end(), [](const ReferenceProblem& a, const ReferenceProblem& b) {
-            return (a.line == 0 ? UINT64_MAX : a.line) < (b.line == 0 ? UINT64_MAX : b.line);
-        });
-        for (const ReferenceProblem& problem : all) print_problem(problem);
-        problem_count += all.size();
-    }
-    std::cout.flush();
+    const size_t problem_count = print_problems(slots);
     if (!any_read) return exit_cannot_work;
     if (problem_count == 0) {
         if (options.summary_when_clean) std::cerr << options.said_as << ": проблем не знайдено\n";

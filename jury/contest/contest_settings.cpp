@@ -9,6 +9,7 @@
 #include "judging.h"
 #include "reference_reading.h"
 #include "tasks.h"
+#include "visible_text.h"
 
 namespace fs = std::filesystem;
 

@@ -5,7 +5,7 @@
 #include <chrono>
 #include <unistd.h>
 
-#include "judge_results.h"
+#include "visible_text.h"
 
 ProgressLine::ProgressLine(bool on_terminal, std::vector<std::string> names, std::vector<size_t> totals)
     : names_(std::move(names)), totals_(std::move(totals)), done_(new std::atomic<size_t>[totals_.size()]) {

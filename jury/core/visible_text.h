@@ -24,3 +24,7 @@ CodePoint decode_utf8_at(std::string_view text, size_t at);
 // backslash as \\, so that an escape cannot be faked either. Past limit bytes
 // of the text, "…" ends it.
 std::string visible_text(std::string_view text, size_t limit = std::string_view::npos);
+
+// The columns a UTF-8 text takes on a terminal: one per code point, none for
+// combining marks and zero-width characters, two for East Asian wide ones.
+int display_width(std::string_view text);

@@ -15,6 +15,7 @@
 #include "output_file.h"
 #include "room_folders.h"
 #include "room_judging.h"
+#include "room_text.h"
 #include "standings_xlsx.h"
 #include "tasks.h"
 
@@ -32,6 +33,57 @@ int run_judge(const JudgeOptions& options) {
     };
     return judge_room(options, RoomJudging{{}, judge_one, false, true});
 }
+
+namespace {
+
+// The room's reference as jury check proves it, unless the check is skipped
+// or the task (ABC) has nothing to check: exit_all_well when nothing stands
+// in the way of judging.
+int check_room_reference(const JudgeOptions& options, const Judging& judging, InterruptionWatch& watch) {
+    if (options.skip_reference_check || options.task == Task::abc) {
+        if (!judging.reference_note.empty()) say_error(judging.reference_note);
+        return exit_all_well;
+    }
+    // A reference that is wrong gives every right answer a wrong score:
+    // nobody is judged with it. The findings are jury check's own lines,
+    // a reference taken in another case among them.
+    const int checked = check_reference_folder(CheckOptions{options.reference_folder, options.task, false}, watch);
+    watch.finish_if_interrupted();
+    if (checked != exit_all_well) {
+        say_error(checked == exit_problems_found
+                      ? "еталон задачі має проблеми (вище); нікого не перевірено, таблиці немає "
+                        "(перевірити попри них: --skip-reference-check)"
+                      : "еталон не вдалося перевірити; нікого не перевірено, таблиці немає");
+    }
+    return checked;
+}
+
+// Every file's bytes, made before the table, so that a workbook that cannot
+// be made leaves no table and no file; false, said, when one cannot be made.
+bool make_room_outputs(std::vector<MadeOutput>& made, const std::vector<RequestedOutput>& outputs, Task task,
+                       const RoomResults& results) {
+    for (const auto& [option, file] : outputs) {
+        if (!file) continue;
+        MadeOutput& output = made.emplace_back(MadeOutput{option, *file, {}});
+        if (option == "--xlsx") {
+            const auto write = [&](const fs::path& workbook, std::string& why) {
+                return write_room_xlsx(workbook, task, results, why);
+            };
+            if (std::optional<std::string> failure = workbook_bytes(write, *file, output.bytes)) {
+                say_error(*failure + "; таблиці немає");
+                return false;
+            }
+            continue;
+        }
+        std::ostringstream text;
+        if (option == "--csv") write_csv(text, results);
+        else write_json(text, results);
+        output.bytes = std::move(text).str();
+    }
+    return true;
+}
+
+}  // namespace
 
 int judge_room(const JudgeOptions& options, const RoomJudging& how) {
     Judging judging;
@@ -55,22 +107,7 @@ int judge_room(const JudgeOptions& options, const RoomJudging& how) {
 
     // Made before any thread starts: the reference check runs programs too.
     InterruptionWatch watch;
-    if (options.skip_reference_check || options.task == Task::abc) {
-        if (!judging.reference_note.empty()) say_error(judging.reference_note);
-    } else {
-        // A reference that is wrong gives every right answer a wrong score:
-        // nobody is judged with it. The findings are jury check's own lines,
-        // a reference taken in another case among them.
-        const int checked = check_reference_folder(CheckOptions{options.reference_folder, options.task, false}, watch);
-        watch.finish_if_interrupted();
-        if (checked != exit_all_well) {
-            say_error(checked == exit_problems_found
-                          ? "еталон задачі має проблеми (вище); нікого не перевірено, таблиці немає "
-                            "(перевірити попри них: --skip-reference-check)"
-                          : "еталон не вдалося перевірити; нікого не перевірено, таблиці немає");
-            return checked;
-        }
-    }
+    if (const int checked = check_room_reference(options, judging, watch); checked != exit_all_well) return checked;
 
     if (how.before) {
         if (std::optional<std::string> failure = how.before(judging)) {
@@ -99,27 +136,8 @@ int judge_room(const JudgeOptions& options, const RoomJudging& how) {
             return exit_cannot_work;
         }
 
-        // Every file's bytes are made before the table, so that a workbook
-        // that cannot be made leaves no table and no file.
         std::vector<MadeOutput> made;
-        for (const auto& [option, file] : outputs) {
-            if (!file) continue;
-            MadeOutput& output = made.emplace_back(MadeOutput{option, *file, {}});
-            if (option == "--xlsx") {
-                const auto write = [&](const fs::path& workbook, std::string& why) {
-                    return write_room_xlsx(workbook, options.task, results, why);
-                };
-                if (std::optional<std::string> failure = workbook_bytes(write, *file, output.bytes)) {
-                    say_error(*failure + "; таблиці немає");
-                    return exit_cannot_work;
-                }
-                continue;
-            }
-            std::ostringstream text;
-            if (option == "--csv") write_csv(text, results);
-            else write_json(text, results);
-            output.bytes = std::move(text).str();
-        }
+        if (!make_room_outputs(made, outputs, options.task, results)) return exit_cannot_work;
         watch.finish_if_interrupted();
 
         write_table(std::cout, results);

@@ -23,6 +23,7 @@
 #include "scratch_folder.h"
 #include "system_reason.h"
 #include "unattended_run.h"
+#include "visible_text.h"
 
 namespace fs = std::filesystem;
 
@@ -230,6 +231,80 @@ std::optional<std::string> read_jury_file(const fs::path& folder, std::string_vi
     return std::nullopt;
 }
 
+namespace {
+
+// The scratch folder this thread judges the task in, with the task's
+// reference written in it; none, reported, when the reference cannot be
+// written.
+const ScratchFolder* thread_folder(const Judging& judging) {
+    // Each judging thread judges in one scratch folder of its own, kept
+    // while the thread lives: the reference goes into it once, and before
+    // each contestant everything else in it goes, so each checker still
+    // starts in a folder that holds only the reference and the answer. A
+    // folder and two files made and removed for every contestant would
+    // have the threads queue on the file system's locks (the temporary
+    // folder's above all) for longer than the checker runs.
+    struct ThreadFolder {
+        std::optional<ScratchFolder> folder;
+        std::string reference_name, reference;  // what the folder was made for
+        struct stat written {};                 // the reference file as written
+    };
+    // One per task: a contest hands each thread the three tasks' runs in
+    // turn, and one folder would be made again at every change of task.
+    thread_local ThreadFolder held_for_task[3];
+    ThreadFolder& held = held_for_task[static_cast<size_t>(judging.task)];
+    const auto reference_unchanged = [&] {
+        if (judging.files.reference_file.empty()) return true;
+        struct stat now {};
+        const fs::path reference = held.folder->path() / judging.files.reference_file;
+        return lstat(reference.c_str(), &now) == 0 && now.st_ino == held.written.st_ino &&
+               now.st_size == held.written.st_size && now.st_mtim.tv_sec == held.written.st_mtim.tv_sec &&
+               now.st_mtim.tv_nsec == held.written.st_mtim.tv_nsec && now.st_ctim.tv_sec == held.written.st_ctim.tv_sec &&
+               now.st_ctim.tv_nsec == held.written.st_ctim.tv_nsec;
+    };
+    if (!held.folder || held.reference_name != judging.files.reference_file || held.reference != judging.reference ||
+        !reference_unchanged()) {
+        held.folder.reset();
+        held.folder.emplace();
+        if (!judging.files.reference_file.empty()) {  // ABC has no reference file
+            const fs::path reference = held.folder->path() / judging.files.reference_file;
+            int error = write_whole_file(reference, judging.reference);
+            if (error == 0 && lstat(reference.c_str(), &held.written) != 0) error = errno;
+            if (error != 0) {
+                held.folder.reset();
+                judging.failure->report("не вдалося записати " + shown_path(reference) + ": " + system_reason(error),
+                                        judging.watch->running());
+                return nullptr;
+            }
+        }
+        held.reference_name = judging.files.reference_file;
+        held.reference = judging.reference;
+    }
+    return &*held.folder;
+}
+
+// What the answer taken is noted for: what its intake found, and in what its
+// letters or line ends differ from what the checker reads.
+void note_answer_taken(const Judging& judging, const AnswerIntake& intake, const std::string& answer_name,
+                       ContestantResult& result) {
+    result.notes.insert(result.notes.end(), intake.notes.begin(), intake.notes.end());
+    if (judging.task == Task::abc && judged_as_bytes(intake.form, intake.repair)) {
+        if (std::string note = letters_note(intake.judged_start); !note.empty()) result.notes.push_back(note);
+    }
+    if (judging.task != Task::abc) {
+        // SQROOT.SOL holds a line a test; DETAILS.SOL two, read as lines.
+        const uint64_t tests = static_cast<uint64_t>(judging.test_columns);
+        const bool lines_are_tests = judging.task == Task::sqroot;
+        if (std::string note = line_end_blanks_note(answer_name, intake.line_end_blanks, lines_are_tests,
+                                                    lines_are_tests ? tests : 2 * tests);
+            !note.empty()) {
+            result.notes.push_back(note);
+        }
+    }
+}
+
+}  // namespace
+
 ContestantResult judge_contestant(const Judging& judging, const fs::path& folder) {
     return judge_contestant(judging, folder, base_name(folder));
 }
@@ -244,50 +319,9 @@ ContestantResult judge_contestant(const Judging& judging, const fs::path& folder
     if (judging.stopped()) return result;
 
     try {
-        // Each judging thread judges in one scratch folder of its own, kept
-        // while the thread lives: the reference goes into it once, and before
-        // each contestant everything else in it goes, so each checker still
-        // starts in a folder that holds only the reference and the answer. A
-        // folder and two files made and removed for every contestant would
-        // have the threads queue on the file system's locks (the temporary
-        // folder's above all) for longer than the checker runs.
-        struct ThreadFolder {
-            std::optional<ScratchFolder> folder;
-            std::string reference_name, reference;  // what the folder was made for
-            struct stat written {};                 // the reference file as written
-        };
-        // One per task: a contest hands each thread the three tasks' runs in
-        // turn, and one folder would be made again at every change of task.
-        thread_local ThreadFolder held_for_task[3];
-        ThreadFolder& held = held_for_task[static_cast<size_t>(judging.task)];
-        const auto reference_unchanged = [&] {
-            if (judging.files.reference_file.empty()) return true;
-            struct stat now {};
-            const fs::path reference = held.folder->path() / judging.files.reference_file;
-            return lstat(reference.c_str(), &now) == 0 && now.st_ino == held.written.st_ino &&
-                   now.st_size == held.written.st_size && now.st_mtim.tv_sec == held.written.st_mtim.tv_sec &&
-                   now.st_mtim.tv_nsec == held.written.st_mtim.tv_nsec && now.st_ctim.tv_sec == held.written.st_ctim.tv_sec &&
-                   now.st_ctim.tv_nsec == held.written.st_ctim.tv_nsec;
-        };
-        if (!held.folder || held.reference_name != judging.files.reference_file || held.reference != judging.reference ||
-            !reference_unchanged()) {
-            held.folder.reset();
-            held.folder.emplace();
-            if (!judging.files.reference_file.empty()) {  // ABC has no reference file
-                const fs::path reference = held.folder->path() / judging.files.reference_file;
-                int error = write_whole_file(reference, judging.reference);
-                if (error == 0 && lstat(reference.c_str(), &held.written) != 0) error = errno;
-                if (error != 0) {
-                    held.folder.reset();
-                    judging.failure->report("не вдалося записати " + shown_path(reference) + ": " + system_reason(error),
-                                            judging.watch->running());
-                    return result;
-                }
-            }
-            held.reference_name = judging.files.reference_file;
-            held.reference = judging.reference;
-        }
-        const ScratchFolder& scratch = *held.folder;
+        const ScratchFolder* held = thread_folder(judging);
+        if (!held) return result;
+        const ScratchFolder& scratch = *held;
         // The answer before this one, and whatever a checker left.
         for (const fs::directory_entry& entry : fs::directory_iterator(scratch.path())) {
             if (entry.path().filename() != judging.files.reference_file) fs::remove_all(entry.path());
@@ -307,20 +341,7 @@ ContestantResult judge_contestant(const Judging& judging, const fs::path& folder
             result.notes.push_back(intake.refusal);
             return result;
         }
-        result.notes.insert(result.notes.end(), intake.notes.begin(), intake.notes.end());
-        if (judging.task == Task::abc && judged_as_bytes(intake.form, intake.repair)) {
-            if (std::string note = letters_note(intake.judged_start); !note.empty()) result.notes.push_back(note);
-        }
-        if (judging.task != Task::abc) {
-            // SQROOT.SOL holds a line a test; DETAILS.SOL two, read as lines.
-            const uint64_t tests = static_cast<uint64_t>(judging.test_columns);
-            const bool lines_are_tests = judging.task == Task::sqroot;
-            if (std::string note = line_end_blanks_note(answer_name, intake.line_end_blanks, lines_are_tests,
-                                                        lines_are_tests ? tests : 2 * tests);
-                !note.empty()) {
-                result.notes.push_back(note);
-            }
-        }
+        note_answer_taken(judging, intake, answer_name, result);
         if (judging.stopped()) return result;
         // A limit of more than a year is as good as none, and keeps the
         // conversion to milliseconds in range.

@@ -124,6 +124,133 @@ void hash_all(std::vector<Made>& made, std::vector<std::string>& hashes) {
     for (std::thread& worker : workers) worker.join();
 }
 
+// The accounts asked for: the rows of the CSV file imported, or the names
+// given; none, said, when the file cannot be read or has no name column.
+std::optional<std::vector<Made>> accounts_asked(const AccountsOptions& options) {
+    std::vector<Made> made;
+    std::string failure;
+    if (options.action == AccountsOptions::Action::import) {
+        std::optional<std::string> text = reference_bytes(options.import_file, failure);
+        if (!text) {
+            say_error(failure);
+            return std::nullopt;
+        }
+        if (text->rfind("\xEF\xBB\xBF", 0) == 0) text->erase(0, 3);
+        const std::vector<std::vector<std::string>> rows = csv_rows(*text);
+        if (rows.empty()) {
+            say_error(shown_path(options.import_file) + ": порожній файл, потрібен стовпець name");
+            return std::nullopt;
+        }
+        const auto column = [&](const std::string& heading) {
+            const auto found = std::find(rows[0].begin(), rows[0].end(), heading);
+            return found == rows[0].end() ? -1 : static_cast<int>(found - rows[0].begin());
+        };
+        const int name_column = column("name");
+        const int full_name_column = column("full name");
+        if (name_column < 0) {
+            say_error(shown_path(options.import_file) + ": немає стовпця name у першому рядку");
+            return std::nullopt;
+        }
+        for (size_t r = 1; r < rows.size(); ++r) {
+            const auto cell = [&](int c) { return c >= 0 && static_cast<size_t>(c) < rows[r].size() ? rows[r][c] : ""; };
+            if (rows[r].size() == 1 && rows[r][0].empty()) continue;
+            made.push_back({cell(name_column), cell(full_name_column), {}});
+        }
+    } else {
+        for (const std::string& name : options.names) made.push_back({name, {}, {}});
+    }
+    return made;
+}
+
+// Every name checked before anything is made, so a mistake adds nothing:
+// false, said, at the first that cannot be made (or, for reset, changed).
+bool names_usable(const std::vector<Made>& made, Store& store, AccountsOptions::Action action) {
+    std::vector<std::string> seen;
+    for (const Made& account : made) {
+        if (std::optional<std::string> why = name_failure(account.name)) {
+            say_error(*why);
+            return false;
+        }
+        const bool exists = store.account_named(account.name).has_value();
+        if (action == AccountsOptions::Action::reset ? !exists : exists) {
+            say_error((exists ? "обліковий запис «" + account.name + "» уже є (новий пароль: jury accounts ТЕКА reset ІМ'Я)"
+                              : "немає облікового запису «" + account.name + "»"));
+            return false;
+        }
+        if (std::find(seen.begin(), seen.end(), account.name) != seen.end()) {
+            say_error("ім'я «" + account.name + "» названо двічі");
+            return false;
+        }
+        seen.push_back(account.name);
+        if (visible_text(account.full_name) != account.full_name || account.full_name.size() > 200) {
+            say_error("повне ім'я «" + visible_text(account.full_name, 60) + "» має керівні символи або задовге");
+            return false;
+        }
+    }
+    return true;
+}
+
+// Each account added, with a room folder for a contestant's, or its
+// password changed and its sessions ended; false, said, at the first that
+// cannot be.
+bool store_accounts(std::vector<Made>& made, const std::vector<std::string>& hashes, Store& store,
+                    const AccountsOptions& options) {
+    for (size_t k = 0; k < made.size(); ++k) {
+        if (options.action == AccountsOptions::Action::reset) {
+            const std::optional<Account> account = store.account_named(made[k].name);
+            if (!account || !store.set_password_hash(made[k].name, hashes[k])) {
+                say_error("не вдалося змінити пароль «" + made[k].name + "»");
+                return false;
+            }
+            made[k].full_name = account->full_name;
+            store.remove_sessions_of(account->id);
+            continue;
+        }
+        if (!store.add_account({0, made[k].name, made[k].full_name, options.jury, hashes[k]})) {
+            say_error("не вдалося записати обліковий запис «" + made[k].name + "» у базу");
+            return false;
+        }
+        if (!options.jury) {
+            const fs::path folder = options.contest_folder / "room" / made[k].name;
+            std::error_code error;
+            fs::create_directories(folder, error);
+            if (error) {
+                say_error("не вдалося створити теку " + shown_path(folder) + ": " + system_reason(error.value()));
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+// The CSV file and the slips page asked for; false, said, when one cannot
+// be written.
+bool write_account_files(const std::vector<Made>& made, const AccountsOptions& options) {
+    if (options.csv_file) {
+        std::string text = "name,full name,password\r\n";
+        for (const Made& account : made) {
+            text += csv_field(account.name) + "," + csv_field(account.full_name) + "," + account.password + "\r\n";
+        }
+        OutputWrite written = write_output_file(*options.csv_file, text);
+        if (!written.written) {
+            say_error(written.failure);
+            return false;
+        }
+    }
+    if (options.slips_file) {
+        std::string failure;
+        std::optional<ContestSettings> settings = read_contest_settings(options.contest_folder / "contest.toml", failure);
+        const std::string address = options.address ? *options.address : openable_addresses("0.0.0.0", 8080, false)[0];
+        OutputWrite written =
+            write_output_file(*options.slips_file, slips_page(made, settings ? settings->title : "", address));
+        if (!written.written) {
+            say_error(written.failure);
+            return false;
+        }
+    }
+    return true;
+}
+
 }  // namespace
 
 int run_accounts(const AccountsOptions& options) {
@@ -157,61 +284,11 @@ int run_accounts(const AccountsOptions& options) {
         return exit_all_well;
     }
 
-    std::vector<Made> made;
-    if (options.action == AccountsOptions::Action::import) {
-        std::optional<std::string> text = reference_bytes(options.import_file, failure);
-        if (!text) {
-            say_error(failure);
-            return exit_cannot_work;
-        }
-        if (text->rfind("\xEF\xBB\xBF", 0) == 0) text->erase(0, 3);
-        const std::vector<std::vector<std::string>> rows = csv_rows(*text);
-        if (rows.empty()) {
-            say_error(shown_path(options.import_file) + ": порожній файл, потрібен стовпець name");
-            return exit_cannot_work;
-        }
-        const auto column = [&](const std::string& heading) {
-            const auto found = std::find(rows[0].begin(), rows[0].end(), heading);
-            return found == rows[0].end() ? -1 : static_cast<int>(found - rows[0].begin());
-        };
-        const int name_column = column("name");
-        const int full_name_column = column("full name");
-        if (name_column < 0) {
-            say_error(shown_path(options.import_file) + ": немає стовпця name у першому рядку");
-            return exit_cannot_work;
-        }
-        for (size_t r = 1; r < rows.size(); ++r) {
-            const auto cell = [&](int c) { return c >= 0 && static_cast<size_t>(c) < rows[r].size() ? rows[r][c] : ""; };
-            if (rows[r].size() == 1 && rows[r][0].empty()) continue;
-            made.push_back({cell(name_column), cell(full_name_column), {}});
-        }
-    } else {
-        for (const std::string& name : options.names) made.push_back({name, {}, {}});
-    }
+    std::optional<std::vector<Made>> asked = accounts_asked(options);
+    if (!asked) return exit_cannot_work;
+    std::vector<Made>& made = *asked;
 
-    // Every name checked before anything is made, so a mistake adds nothing.
-    std::vector<std::string> seen;
-    for (const Made& account : made) {
-        if (std::optional<std::string> why = name_failure(account.name)) {
-            say_error(*why);
-            return exit_cannot_work;
-        }
-        const bool exists = store->account_named(account.name).has_value();
-        if (options.action == AccountsOptions::Action::reset ? !exists : exists) {
-            say_error((exists ? "обліковий запис «" + account.name + "» уже є (новий пароль: jury accounts ТЕКА reset ІМ'Я)"
-                              : "немає облікового запису «" + account.name + "»"));
-            return exit_cannot_work;
-        }
-        if (std::find(seen.begin(), seen.end(), account.name) != seen.end()) {
-            say_error("ім'я «" + account.name + "» названо двічі");
-            return exit_cannot_work;
-        }
-        seen.push_back(account.name);
-        if (visible_text(account.full_name) != account.full_name || account.full_name.size() > 200) {
-            say_error("повне ім'я «" + visible_text(account.full_name, 60) + "» має керівні символи або задовге");
-            return exit_cannot_work;
-        }
-    }
+    if (!names_usable(made, *store, options.action)) return exit_cannot_work;
     for (Made& account : made) account.password = new_password();
     std::vector<std::string> hashes;
     hash_all(made, hashes);
@@ -219,52 +296,9 @@ int run_accounts(const AccountsOptions& options) {
         say_error("бракує пам'яті для хешування паролів");
         return exit_cannot_work;
     }
-    for (size_t k = 0; k < made.size(); ++k) {
-        if (options.action == AccountsOptions::Action::reset) {
-            const std::optional<Account> account = store->account_named(made[k].name);
-            if (!account || !store->set_password_hash(made[k].name, hashes[k])) {
-                say_error("не вдалося змінити пароль «" + made[k].name + "»");
-                return exit_cannot_work;
-            }
-            made[k].full_name = account->full_name;
-            store->remove_sessions_of(account->id);
-            continue;
-        }
-        if (!store->add_account({0, made[k].name, made[k].full_name, options.jury, hashes[k]})) {
-            say_error("не вдалося записати обліковий запис «" + made[k].name + "» у базу");
-            return exit_cannot_work;
-        }
-        if (!options.jury) {
-            const fs::path folder = contest / "room" / made[k].name;
-            fs::create_directories(folder, error);
-            if (error) {
-                say_error("не вдалося створити теку " + shown_path(folder) + ": " + system_reason(error.value()));
-                return exit_cannot_work;
-            }
-        }
-    }
+    if (!store_accounts(made, hashes, *store, options)) return exit_cannot_work;
 
     for (const Made& account : made) std::cout << account.name << '\t' << account.password << '\n';
-    if (options.csv_file) {
-        std::string text = "name,full name,password\r\n";
-        for (const Made& account : made) {
-            text += csv_field(account.name) + "," + csv_field(account.full_name) + "," + account.password + "\r\n";
-        }
-        OutputWrite written = write_output_file(*options.csv_file, text);
-        if (!written.written) {
-            say_error(written.failure);
-            return exit_cannot_work;
-        }
-    }
-    if (options.slips_file) {
-        std::optional<ContestSettings> settings = read_contest_settings(contest / "contest.toml", failure);
-        const std::string address = options.address ? *options.address : openable_addresses("0.0.0.0", 8080, false)[0];
-        OutputWrite written =
-            write_output_file(*options.slips_file, slips_page(made, settings ? settings->title : "", address));
-        if (!written.written) {
-            say_error(written.failure);
-            return exit_cannot_work;
-        }
-    }
+    if (!write_account_files(made, options)) return exit_cannot_work;
     return exit_all_well;
 }

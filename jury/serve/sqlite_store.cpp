@@ -18,6 +18,7 @@
 #include "secrets.h"
 #include "store.h"
 #include "system_reason.h"
+#include "visible_text.h"
 
 namespace fs = std::filesystem;
 

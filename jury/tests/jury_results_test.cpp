@@ -15,8 +15,10 @@
 #include "judge_results.h"
 #include "program_run.h"
 #include "room_folders.h"
+#include "room_text.h"
 #include "saved_form.h"
 #include "saved_names.h"
+#include "visible_text.h"
 
 namespace {
 

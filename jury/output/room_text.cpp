@@ -2,10 +2,9 @@
 // text in it passes through visible_text; CSV and JSON are for programs and
 // keep the names as they are (JSON can only replace bytes that are not
 // UTF-8).
-#include "judge_results.h"
+#include "room_text.h"
 
 #include <algorithm>
-#include <cstdint>
 #include <cstdio>
 #include <nlohmann/json.hpp>
 
@@ -13,32 +12,6 @@
 #include "visible_text.h"
 
 namespace {
-
-struct Range {
-    char32_t first, last;
-};
-
-// Combining marks and zero-width characters: no column of their own.
-constexpr Range zero_width[] = {
-    {0x0300, 0x036F}, {0x0483, 0x0489}, {0x0591, 0x05BD}, {0x0610, 0x061A}, {0x064B, 0x065F},
-    {0x0E31, 0x0E31}, {0x0E34, 0x0E3A}, {0x1AB0, 0x1AFF}, {0x1DC0, 0x1DFF}, {0x200B, 0x200F},
-    {0x202A, 0x202E}, {0x2060, 0x2064}, {0x20D0, 0x20FF}, {0xFE00, 0xFE0F}, {0xFE20, 0xFE2F},
-    {0xFEFF, 0xFEFF},
-};
-// East Asian wide and fullwidth characters: two columns.
-constexpr Range double_width[] = {
-    {0x1100, 0x115F}, {0x2E80, 0x303E}, {0x3041, 0x33FF}, {0x3400, 0x4DBF}, {0x4E00, 0x9FFF},
-    {0xA000, 0xA4CF}, {0xAC00, 0xD7A3}, {0xF900, 0xFAFF}, {0xFE30, 0xFE4F}, {0xFF00, 0xFF60},
-    {0xFFE0, 0xFFE6}, {0x1F300, 0x1F64F}, {0x1F900, 0x1F9FF}, {0x20000, 0x3FFFD},
-};
-
-template <size_t count>
-bool in_ranges(char32_t value, const Range (&ranges)[count]) {
-    for (const Range& range : ranges) {
-        if (value >= range.first && value <= range.last) return true;
-    }
-    return false;
-}
 
 // A figure with a fixed number of decimals, as the table, CSV and JSON
 // show it.
@@ -64,16 +37,6 @@ void pad_to(std::ostream& out, const std::string& text, int width, bool right_al
 }
 
 }  // namespace
-
-int display_width(std::string_view text) {
-    int width = 0;
-    for (size_t at = 0; at < text.size();) {
-        CodePoint point = decode_utf8_at(text, at);
-        if (!point.valid || !in_ranges(point.value, zero_width)) width += point.valid && in_ranges(point.value, double_width) ? 2 : 1;
-        at += point.length;
-    }
-    return width;
-}
 
 void write_table(std::ostream& out, const RoomResults& results) {
     const size_t columns = static_cast<size_t>(results.test_columns);

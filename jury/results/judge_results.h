@@ -1,15 +1,11 @@
-// The results of judging a room, and the three forms they are written in:
-// the table for the terminal, CSV and JSON. Rows come in the order of the
-// contestant folders given.
+// The results of judging a room: one judged row per contestant, with its
+// program's run when there was one. Rows come in the order of the contestant
+// folders given. Every writer and every command takes them as they are here.
 #pragma once
 
 #include <optional>
-#include <ostream>
 #include <string>
-#include <string_view>
 #include <vector>
-
-#include "visible_text.h"
 
 // How a contestant's program was compiled and run (jury run).
 struct ProgramRunRecord {
@@ -56,24 +52,3 @@ struct RoomResults {
     // process's own, said in every form.
     bool usage_per_process = false;
 };
-
-// The columns a UTF-8 text takes on a terminal: one per code point, none for
-// combining marks and zero-width characters, two for East Asian wide ones.
-int display_width(std::string_view text);
-
-// The table: a header line, then one line per contestant; numbers right-
-// aligned, "-" for an empty cell, notes joined with "; ". With programs run,
-// the CPU seconds and peak MiB after the total, and a warning line first
-// when they ran without the sandbox.
-void write_table(std::ostream& out, const RoomResults& results);
-
-// RFC 4180: a header line, CR LF line ends, fields quoted when they hold a
-// comma, a quote, CR or LF. The contestant's name is written exactly. With
-// programs run: program, verdict, cpu s, wall s, memory MiB, sandbox,
-// compile log and the start of the program's standard error after the notes.
-void write_csv(std::ostream& out, const RoomResults& results);
-
-// An array of {"contestant", "tests", "total", "notes", "console_text"},
-// with programs run also "run" (the record above) and "sandbox"; a name that
-// is not valid UTF-8 has its bad bytes replaced by U+FFFD.
-void write_json(std::ostream& out, const RoomResults& results);
