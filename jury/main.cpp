@@ -15,6 +15,7 @@
 #include "commands.h"
 #include "interruption.h"
 #include "reference_reading.h"
+#include "saved_names.h"
 #include "scratch_folder.h"
 
 namespace {
@@ -204,11 +205,6 @@ CLI::App* add_command(CLI::App& app, const std::string& name, const std::string&
     return command;
 }
 
-std::string lower_case(std::string text) {
-    for (char& c : text) c = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-    return text;
-}
-
 enum class LetterCase { exact, any };
 
 // One of the names of a table, with a Ukrainian message for anything else.
@@ -220,7 +216,7 @@ CLI::Validator one_of(const std::map<std::string, Value>& names, const std::stri
     for (const auto& [name, value] : names) listed += (listed.empty() ? "" : ", ") + name;
     return CLI::Validator(
         [&names, what, listed, letter_case](std::string& text) -> std::string {
-            const std::string name = letter_case == LetterCase::any ? lower_case(text) : text;
+            const std::string name = letter_case == LetterCase::any ? lower_ascii(text) : text;
             if (names.count(name) != 0) {
                 text = name;
                 return {};

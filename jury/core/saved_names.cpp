@@ -9,8 +9,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-char lower_ascii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
 // A note names a few files; a folder with many near names gets a count.
 constexpr size_t names_listed = 5;
 
@@ -37,6 +35,15 @@ bool longer_name_of(std::string_view name, std::string_view expected) {
     const std::string_view stem = expected.substr(0, dot), extension = expected.substr(dot);
     return same_name_in_any_case(name.substr(0, stem.size()), stem) &&
            same_name_in_any_case(name.substr(name.size() - extension.size()), extension);
+}
+
+char lower_ascii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+char upper_ascii(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
+std::string lower_ascii(std::string_view text) {
+    std::string lower(text);
+    for (char& c : lower) c = lower_ascii(c);
+    return lower;
 }
 
 bool same_name_in_any_case(std::string_view a, std::string_view b) {

@@ -33,6 +33,12 @@ bool longer_name_of(std::string_view name, std::string_view expected);
 // Equal when letters A-Z and a-z are taken alike; other bytes as they are.
 bool same_name_in_any_case(std::string_view a, std::string_view b);
 
+// The letters A-Z made a-z (or a-z made A-Z); other bytes as they are: the
+// case a name is written in on the contestants' systems.
+char lower_ascii(char c);
+char upper_ascii(char c);
+std::string lower_ascii(std::string_view text);
+
 // The notes, in Ukrainian, each name passed through show (which makes it
 // printable where the note is printed as it is, or keeps it as it is where
 // the note's writer makes it safe).

@@ -8,22 +8,15 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "saved_names.h"
 #include "unattended_run.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-std::string lowered(std::string_view text) {
-    std::string result(text);
-    for (char& letter : result) {
-        if (letter >= 'A' && letter <= 'Z') letter = static_cast<char>(letter - 'A' + 'a');
-    }
-    return result;
-}
-
 std::optional<Language> language_of_extension(std::string_view extension) {
-    const std::string lower = lowered(extension);
+    const std::string lower = lower_ascii(extension);
     if (lower == "cpp" || lower == "cc" || lower == "cxx") return Language::cpp;
     if (lower == "c") return Language::c;
     // .dpr and .lpr are Delphi's and Lazarus's program files, .pp Free
@@ -69,7 +62,7 @@ ProgramSearch find_programs(const fs::path& folder, std::string_view task_name) 
     for (fs::directory_iterator entry(folder, error), end; !error && entry != end; entry.increment(error)) {
         const std::string name = entry->path().filename().string();
         const size_t dot = name.rfind('.');
-        if (lowered(name.substr(0, dot)) != task_name) continue;
+        if (lower_ascii(name.substr(0, dot)) != task_name) continue;
         if (dot != std::string::npos) {
             if (std::optional<Language> language = language_of_extension(name.substr(dot + 1))) {
                 found.emplace_back(name, *language);

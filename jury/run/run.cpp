@@ -154,9 +154,6 @@ private:
     int error_ = 0;
 };
 
-char lower_letter(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-char upper_letter(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
-
 // The spellings under which a program may open its input file (name): on
 // the contestants' systems a name is found in any case. All of them cannot
 // be made (a name of ten letters has 1,024), so the box holds the usual
@@ -166,14 +163,12 @@ char upper_letter(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 
 // The name itself is not among them.
 std::vector<std::string> input_spellings(const std::string& name, std::string_view program_bytes) {
     std::set<std::string> spellings;
-    std::string lower = name, upper = name, capitalised, parts;
-    for (char& c : lower) c = lower_letter(c);
-    for (char& c : upper) c = upper_letter(c);
-    capitalised = lower;
-    parts = lower;
-    if (!capitalised.empty()) capitalised[0] = upper_letter(capitalised[0]);
+    const std::string lower = lower_ascii(name);
+    std::string upper = lower, capitalised = lower, parts = lower;
+    for (char& c : upper) c = upper_ascii(c);
+    if (!capitalised.empty()) capitalised[0] = upper_ascii(capitalised[0]);
     for (size_t k = 0; k < parts.size(); ++k) {
-        if (k == 0 || parts[k - 1] == '.') parts[k] = upper_letter(parts[k]);
+        if (k == 0 || parts[k - 1] == '.') parts[k] = upper_ascii(parts[k]);
     }
     spellings.insert({lower, upper, capitalised, parts});
     // A ready program is megabytes: the places where the name may start are
