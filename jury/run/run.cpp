@@ -10,7 +10,6 @@
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
-#include <fstream>
 #include <map>
 #include <mutex>
 #include <set>
@@ -184,17 +183,6 @@ std::vector<std::string> input_spellings(const std::string& name, std::string_vi
     }
     spellings.erase(name);
     return {spellings.begin(), spellings.end()};
-}
-
-// The bytes of a file of jury's own scratch folder; none when it cannot be read.
-std::optional<std::string> bytes_of(const fs::path& path) {
-    std::error_code error;
-    const std::uintmax_t size = fs::file_size(path, error);
-    if (error) return std::nullopt;
-    std::string bytes(static_cast<size_t>(size), '\0');
-    std::ifstream file(path, std::ios::binary);
-    if (!file.read(bytes.data(), static_cast<std::streamsize>(bytes.size()))) return std::nullopt;
-    return bytes;
 }
 
 // A scratch folder a program has worked in: its removal gives back to their
@@ -413,9 +401,10 @@ private:
     // The handed-in file's bytes, where the names the program opens are
     // looked for.
     bool read_program_bytes(const fs::path& path) {
-        std::optional<std::string> bytes = bytes_of(path);
+        std::string failure;
+        std::optional<std::string> bytes = reference_bytes(path, failure);
         if (!bytes) {
-            fail("не вдалося прочитати " + shown_path(path));
+            fail(failure);
             return false;
         }
         program_bytes_ = std::move(*bytes);
