@@ -45,6 +45,38 @@ void close_quietly(int& descriptor) {
     descriptor = -1;
 }
 
+// The descriptors that are to become a program's 3, 4, ..., each first
+// copied (close-on-exec) above every one of those numbers, so that no dup2
+// into 3, 4, ... overwrites one not yet moved; a -1, for /dev/null, stays
+// -1. The copies are closed when the value goes.
+class LiftedDescriptors {
+public:
+    explicit LiftedDescriptors(const std::vector<int>& descriptors)
+        : first_free_(3 + static_cast<int>(descriptors.size())) {
+        for (int descriptor : descriptors) {
+            const int copy = descriptor < 0 ? -1 : fcntl(descriptor, F_DUPFD_CLOEXEC, first_free_);
+            if (descriptor >= 0 && copy < 0) {
+                error_ = errno;
+                return;
+            }
+            copies_.push_back(copy);
+        }
+    }
+    LiftedDescriptors(const LiftedDescriptors&) = delete;
+    LiftedDescriptors& operator=(const LiftedDescriptors&) = delete;
+    ~LiftedDescriptors() {
+        for (int& copy : copies_) close_quietly(copy);
+    }
+    int error() const { return error_; }              // 0, or the system's error number of a copy that failed
+    int first_free() const { return first_free_; }    // above every number they become
+    const std::vector<int>& copies() const { return copies_; }
+
+private:
+    int first_free_;
+    int error_ = 0;
+    std::vector<int> copies_;
+};
+
 // posix_spawn starts the program without copying jury's memory (the
 // judging threads start many programs at once): in a new session, with the
 // default signal dispositions and mask, standard input from /dev/null and the
@@ -52,19 +84,10 @@ void close_quietly(int& descriptor) {
 // in the given folder. The program's id, or minus the system's error number.
 pid_t start_program(const std::vector<std::string>& command, const char* folder, int output, int error,
                     const std::vector<int>& descriptors) {
-    // Each given descriptor is first copied above every number it is to
-    // become, so that no dup2 into 3, 4, ... overwrites one not yet moved.
-    const int first_free = 3 + static_cast<int>(descriptors.size());
-    std::vector<int> lifted;
-    for (int descriptor : descriptors) {
-        int copy = descriptor < 0 ? -1 : fcntl(descriptor, F_DUPFD_CLOEXEC, first_free);
-        if (descriptor >= 0 && copy < 0) {
-            const int failure = errno;
-            for (int made : lifted) close_quietly(made);
-            return -failure;
-        }
-        lifted.push_back(copy);
-    }
+    const LiftedDescriptors lifted_descriptors(descriptors);
+    if (lifted_descriptors.error() != 0) return -lifted_descriptors.error();
+    const std::vector<int>& lifted = lifted_descriptors.copies();
+    const int first_free = lifted_descriptors.first_free();
     posix_spawn_file_actions_t actions;
     posix_spawnattr_t attributes;
     posix_spawn_file_actions_init(&actions);
@@ -102,7 +125,6 @@ pid_t start_program(const std::vector<std::string>& command, const char* folder,
     }
     posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
-    for (int made : lifted) close_quietly(made);
     return child;
 }
 
@@ -113,6 +135,9 @@ pid_t start_program(const std::vector<std::string>& command, const char* folder,
 pid_t start_program_in_cgroups(const std::vector<std::string>& command, const char* folder, int output, int error,
                                const std::vector<int>& descriptors,
                                const std::vector<std::filesystem::path>& procs_files) {
+    const LiftedDescriptors lifted_descriptors(descriptors);
+    if (lifted_descriptors.error() != 0) return -lifted_descriptors.error();
+    const std::vector<int>& lifted = lifted_descriptors.copies();
     std::vector<int> joins;
     const auto close_joins = [&] {
         for (int& join : joins) close_quietly(join);
@@ -141,12 +166,11 @@ pid_t start_program_in_cgroups(const std::vector<std::string>& command, const ch
     // fail (ETXTBSY) for as long as the child held it.
     std::vector<int> kept = joins;
     kept.insert(kept.end(), {told.write_end, output, error});
-    for (int descriptor : descriptors) {
-        if (descriptor >= 0) kept.push_back(descriptor);
+    for (int copy : lifted) {
+        if (copy >= 0) kept.push_back(copy);
     }
     std::sort(kept.begin(), kept.end());
-    // Above every number the given descriptors are to become.
-    const int first_free = 3 + static_cast<int>(descriptors.size());
+    const int first_free = lifted_descriptors.first_free();
     sigset_t all, previous;
     sigfillset(&all);
     pthread_sigmask(SIG_SETMASK, &all, &previous);
@@ -173,21 +197,12 @@ pid_t start_program_in_cgroups(const std::vector<std::string>& command, const ch
         default_action.sa_handler = SIG_DFL;
         for (int signal_number = 1; signal_number < NSIG; ++signal_number) sigaction(signal_number, &default_action, nullptr);
         if (setsid() < 0) fail(errno);
-        // Each given descriptor is first copied above every number it is to
-        // become, so that no dup2 into 3, 4, ... overwrites one not yet
-        // moved; a dup2 onto another number also clears close-on-exec.
-        int lifted[64];
-        const size_t given = std::min(descriptors.size(), sizeof lifted / sizeof lifted[0]);
-        if (given < descriptors.size()) fail(EMFILE);
-        for (size_t k = 0; k < given; ++k) {
-            lifted[k] = descriptors[k] < 0 ? open("/dev/null", O_RDONLY | O_CLOEXEC)
-                                           : fcntl(descriptors[k], F_DUPFD_CLOEXEC, first_free);
-            if (lifted[k] < 0) fail(errno);
-        }
         int nothing = open("/dev/null", O_RDONLY);
         if (nothing < 0 || dup2(nothing, 0) < 0 || dup2(output, 1) < 0 || dup2(error, 2) < 0) fail(errno);
-        for (size_t k = 0; k < given; ++k) {
-            if (dup2(lifted[k], 3 + static_cast<int>(k)) < 0) fail(errno);
+        // The lifted copies lie above 3, 4, ...; a dup2 onto another number
+        // also clears close-on-exec. A -1 is /dev/null, as 0 now is.
+        for (size_t k = 0; k < lifted.size(); ++k) {
+            if (dup2(lifted[k] >= 0 ? lifted[k] : 0, 3 + static_cast<int>(k)) < 0) fail(errno);
         }
         if (chdir(folder) != 0) fail(errno);
         close_range(static_cast<unsigned>(first_free), ~0U, CLOSE_RANGE_CLOEXEC);
