@@ -51,7 +51,9 @@ done
 
 # Every run must give every contestant the full 10 points.
 "$jury" run sqroot "$work/reference" "$work"/room/* --csv "$work/check.csv" >/dev/null
-usage=$(awk -F, 'NR == 2 { print $(NF - 1) }' "$work/check.csv")
+# The usage column found by its name: the CSV gains columns after it.
+usage=$(awk -F, 'NR == 1 { for (i = 1; i <= NF; i++) if ($i == "usage") column = i }
+                 NR == 2 { print $column }' "$work/check.csv")
 total=$(tail -n +2 "$work/check.csv" | awk -F, '{ s += $3 } END { print s }')
 [ "$total" = "$((10 * contestants))" ] || { echo "totals: $total, not $((10 * contestants))" >&2; exit 1; }
 
